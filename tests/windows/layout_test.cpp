@@ -1,0 +1,114 @@
+// Install locations under Wine, with real environment variables and folders.
+#include "install/layout_win.h"
+
+#include <gtest/gtest.h>
+
+#include "support/win_test_support.h"
+
+namespace {
+
+using vltest::ScopedEnv;
+using vltest::TempDir;
+namespace fs = std::filesystem;
+
+const std::wstring lone_surrogate = std::wstring(L"C:\\Bad") + wchar_t(0xD800);
+
+TEST(InstallLayout, FolderFollowsProgramFilesOrFallsBack) {
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> program_files;
+        std::wstring want;
+    };
+    const Case cases[] = {
+        {"set", L"D:\\Apps", L"D:\\Apps\\Velmoranth"},
+        {"used unchanged, no trimming", L" D:\\Apps ", L" D:\\Apps \\Velmoranth"},
+        {"unset", std::nullopt, L"C:\\Program Files\\Velmoranth"},
+        {"unpaired surrogate", lone_surrogate, L"C:\\Program Files\\Velmoranth"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv env(L"ProgramFiles", c.program_files);
+        EXPECT_EQ(vl::install_dir().wstring(), c.want) << c.name;
+        EXPECT_EQ(vl::update_dir().wstring(), c.want + L"\\guncelleme") << c.name;
+    }
+}
+
+TEST(InstallLayout, SecretsAndShortcuts) {
+    ScopedEnv data(L"ProgramData", L"E:\\Data");
+    ScopedEnv pub(L"PUBLIC", L"E:\\Users\\Public");
+    EXPECT_EQ(vl::secrets_file().wstring(), L"E:\\Data\\Velmoranth\\secrets.bin");
+    const auto links = vl::shortcut_paths();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].wstring(), L"E:\\Users\\Public\\Desktop\\Velmoranth.lnk");
+    EXPECT_EQ(links[1].wstring(),
+              L"E:\\Data\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk");
+
+    ScopedEnv no_data(L"ProgramData", lone_surrogate);
+    EXPECT_EQ(vl::secrets_file().wstring(), L"C:\\ProgramData\\Velmoranth\\secrets.bin");
+}
+
+TEST(InstallLayout, PublicAtADriveRoot) {
+    ScopedEnv pub(L"PUBLIC", L"Q:\\");
+    ScopedEnv appdata(L"APPDATA", std::nullopt);
+    EXPECT_EQ(vl::shortcut_paths()[0].wstring(), L"Q:\\Desktop\\Velmoranth.lnk");
+    // The users folder becomes C:\Users; listing it must not fail even if Q: does not exist.
+    for (const auto& folder : vl::send_to_folders()) {
+        EXPECT_EQ(folder.wstring().rfind(L"C:\\", 0), 0u) << folder.wstring();
+    }
+}
+
+// A users folder with profiles: the runner's own, one whose SendTo is a file, one without.
+class SendToFolders : public testing::Test {
+protected:
+    TempDir root;
+    fs::path users = root / L"Users";
+    fs::path send_to(const wchar_t* profile) {
+        return users / profile / L"AppData\\Roaming\\Microsoft\\Windows\\SendTo";
+    }
+    void SetUp() override {
+        fs::create_directories(users / L"Public");
+        fs::create_directories(send_to(L"Owner"));
+        fs::create_directories(send_to(L"Other"));
+        fs::create_directories(send_to(L"Broken").parent_path());
+        vltest::write_text(send_to(L"Broken"), "not a folder");
+        fs::create_directories(users / L"Empty");
+    }
+};
+
+TEST_F(SendToFolders, OwnFolderFirstAndOnceEvenInOtherCase) {
+    ScopedEnv pub(L"PUBLIC", (users / L"Public").wstring());
+    // The listing spells the profile "Owner"; APPDATA spells it "OWNER".
+    ScopedEnv appdata(L"APPDATA", (users / L"OWNER\\AppData\\Roaming").wstring());
+    const auto found = vl::send_to_folders();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].wstring(), (users / L"OWNER\\AppData\\Roaming\\Microsoft\\Windows\\SendTo").wstring());
+    EXPECT_EQ(found[1].wstring(), send_to(L"Other").wstring());
+}
+
+TEST_F(SendToFolders, UnlistableUsersFolderGivesOnlyTheOwnEntry) {
+    ScopedEnv pub(L"PUBLIC", (root / L"Nowhere\\Public").wstring());
+    {
+        ScopedEnv appdata(L"APPDATA", (users / L"Owner\\AppData\\Roaming").wstring());
+        const auto found = vl::send_to_folders();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].wstring(), send_to(L"Owner").wstring());
+    }
+    {
+        ScopedEnv appdata(L"APPDATA", std::nullopt);
+        EXPECT_TRUE(vl::send_to_folders().empty());
+    }
+    {
+        ScopedEnv appdata(L"APPDATA", (users / L"Empty").wstring());
+        EXPECT_TRUE(vl::send_to_folders().empty());
+    }
+}
+
+TEST(PathComparison, ComponentsWithExactCase) {
+    EXPECT_TRUE(vl::same_path_components(L"C:\\Program Files\\Velmoranth",
+                                         L"C:/Program Files/Velmoranth/"));
+    EXPECT_FALSE(vl::same_path_components(L"C:\\Program Files\\velmoranth",
+                                          L"C:\\Program Files\\Velmoranth"));
+    EXPECT_TRUE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncelleme\\x.exe", L"C:\\P\\Velmoranth\\guncelleme"));
+    EXPECT_FALSE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncellemeX\\x.exe", L"C:\\P\\Velmoranth\\guncelleme"));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+# Shared by the developer commands: prerequisites, builds, a private Wine prefix and display.
+# Sourced, not run.
+
+VL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+VL_PACKAGES="cmake make g++ libgtest-dev googletest nlohmann-json3-dev g++-mingw-w64-x86-64-posix
+binutils-mingw-w64-x86-64 wine wine64 xvfb imagemagick openssl curl python3"
+
+vl_jobs() {
+    # Shared machines may have only two cores; never ask for more than we have.
+    local n
+    n=$(nproc 2>/dev/null || echo 2)
+    [ "$n" -gt 4 ] && n=4
+    echo "$n"
+}
+
+vl_ensure_packages() {
+    local missing=""
+    for p in $VL_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages:$missing" >&2
+        echo "Install them with:" >&2
+        echo "  sudo apt-get install -y --no-install-recommends$missing" >&2
+        exit 1
+    fi
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing
+}
+
+vl_build() {  # vl_build linux|windows [extra cmake args]
+    local preset=$1
+    shift
+    cmake --preset "$preset" "$@" >/dev/null
+    cmake --build --preset "$preset" -j "$(vl_jobs)"
+}
+
+# A Wine prefix of our own: never the user's. Sets WINEPREFIX and keeps its server alive so
+# that services survive between programs; vl_wine_down ends that server and nothing else.
+vl_wine_up() {  # vl_wine_up FOLDER
+    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    mkdir -p "$WINEPREFIX"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot -i >/dev/null 2>&1 </dev/null
+        wineserver -w
+    fi
+    # Desktop and Documents point into the Linux home in a fresh prefix; keep them inside it.
+    local user_dir
+    for user_dir in "$WINEPREFIX"/drive_c/users/*/; do
+        for link in Desktop Documents Downloads Music Pictures Videos Templates; do
+            if [ -L "$user_dir$link" ]; then rm -f "$user_dir$link"; mkdir -p "$user_dir$link"; fi
+        done
+    done
+    wineserver -p </dev/null >/dev/null 2>&1
+    # Start the prefix's own services now, detached from our output: a services.exe started
+    # later inside a pipeline would inherit its streams and the pipeline would never end.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+vl_wine_down() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+}
+
+# A private X display on Xvfb; sets DISPLAY and VL_XVFB_PID.
+vl_xvfb_up() {
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    VL_XVFB_PID=$!
+    local number
+    read -r number <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":$number"
+}
+
+vl_xvfb_down() {
+    if [ -n "${VL_XVFB_PID:-}" ]; then
+        kill "$VL_XVFB_PID" 2>/dev/null || true
+        wait "$VL_XVFB_PID" 2>/dev/null || true
+    fi
+}

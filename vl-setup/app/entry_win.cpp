@@ -1,0 +1,11 @@
+// Process entry of Velmoranth-Setup.exe.
+#include <windows.h>
+
+#include "app/startup_win.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything else: later DLL loads come from the system folder only, never from the
+    // folder this elevated program was started from (usually the browser's download folder).
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return vl::run_program();
+}

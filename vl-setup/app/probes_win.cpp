@@ -1,0 +1,60 @@
+#include "app/probes_win.h"
+
+#include <windows.h>
+
+#include <string>
+#include <system_error>
+
+#include "host_link/host_programs.h"
+#include "install/layout_win.h"
+#include "install/service_control_win.h"
+#include "support/text_win.h"
+
+namespace vl {
+
+namespace {
+
+bool metadata_readable(const std::filesystem::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> running_exe_path() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return std::nullopt;
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::nullopt;
+}
+
+MachineFacts probe_machine() {
+    MachineFacts facts;
+    facts.installed =
+        service_registered() && metadata_readable(install_dir() / widen(host::service_program));
+    facts.secrets_present = metadata_readable(secrets_file());
+    if (const auto exe = running_exe_path()) {
+        const auto folder = exe->parent_path();
+        facts.in_install_folder = !folder.empty() && folder != *exe &&
+                                  same_path_components(folder, install_dir());
+    }
+    return facts;
+}
+
+void remove_update_folder_unless_running_from_it() {
+    const auto folder = update_dir();
+    const auto exe = running_exe_path();
+    if (exe && path_starts_with(*exe, folder)) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace vl

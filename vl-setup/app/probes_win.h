@@ -1,0 +1,19 @@
+#pragma once
+// What is already on the machine, probed once at start. Every error counts as "no".
+#include <filesystem>
+#include <optional>
+
+#include "app/launch.h"
+
+namespace vl {
+
+// The full path of the running executable, when it can be determined.
+std::optional<std::filesystem::path> running_exe_path();
+
+MachineFacts probe_machine();
+
+// Manager start-up removes the update download folder, unless this program runs from inside it
+// (the update hand-off). Errors are ignored.
+void remove_update_folder_unless_running_from_it();
+
+}  // namespace vl
