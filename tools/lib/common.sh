@@ -32,11 +32,17 @@ vl_ensure_packages() {
     apt-get install -y -qq --no-install-recommends $missing
 }
 
+# Build folders: build/linux and build/windows, or build/<tag>-linux ... with VL_BUILD_TAG set
+# (so that several people can build side by side in one checkout).
+vl_build_dir() {  # vl_build_dir linux|windows
+    if [ -n "${VL_BUILD_TAG:-}" ]; then echo "$VL_ROOT/build/$VL_BUILD_TAG-$1"; else echo "$VL_ROOT/build/$1"; fi
+}
+
 vl_build() {  # vl_build linux|windows [extra cmake args]
     local preset=$1
     shift
-    cmake --preset "$preset" "$@" >/dev/null
-    cmake --build --preset "$preset" -j "$(vl_jobs)"
+    cmake --preset "$preset" -B "$(vl_build_dir "$preset")" "$@" >/dev/null
+    cmake --build "$(vl_build_dir "$preset")" -j "$(vl_jobs)"
 }
 
 # A Wine prefix of our own: never the user's. Sets WINEPREFIX and keeps its server alive so

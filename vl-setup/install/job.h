@@ -1,0 +1,60 @@
+#pragma once
+// What a page asks the job runner to do, and the one record every job returns.
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "support/error.h"
+
+namespace vl {
+
+namespace job {
+struct Install {
+    std::optional<std::string> pin;  // absent for an update in place
+    bool operator==(const Install&) const = default;
+};
+struct Uninstall {
+    bool operator==(const Uninstall&) const = default;
+};
+struct NewPairingCode {
+    bool operator==(const NewPairingCode&) const = default;
+};
+struct ChangePin {
+    std::string current_pin;
+    std::string new_pin;
+    bool operator==(const ChangePin&) const = default;
+};
+struct Unlock {
+    std::string pin;
+    bool operator==(const Unlock&) const = default;
+};
+struct SetAccess {
+    std::string pin;
+    bool enable = false;  // true switches remote access on
+    bool operator==(const SetAccess&) const = default;
+};
+}  // namespace job
+
+using Job = std::variant<job::Install, job::Uninstall, job::NewPairingCode, job::ChangePin,
+                         job::Unlock, job::SetAccess>;
+
+enum class RemoteAccess { NotReported, Off, On };
+
+struct JobResult {
+    std::string display_code;
+    std::optional<std::string> pairing_code;
+    std::optional<std::string> error;  // present exactly when the job failed
+    bool kept_setup = false;
+    bool pin_changed = false;
+    bool unlocked = false;
+    bool access_result = false;
+    RemoteAccess remote_access = RemoteAccess::NotReported;
+
+    bool operator==(const JobResult&) const = default;
+};
+
+JobResult blank_job_result();
+// The error's one line for the result: message, then ": " and each cause in order.
+std::string error_line(const Error& error);
+
+}  // namespace vl
