@@ -3,6 +3,7 @@
 // (never this program's own folder or the current folder), command line built by the C
 // runtime's quoting rules, no window, both output pipes drained together.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,22 +18,31 @@ struct CapturedOutput {
     std::string stderr_bytes;
 };
 
-// A launch error (no process ran) has the system's text as its message, e.g.
-// "The system cannot find the file specified. (os error 2)"; os_code() gives the code.
+// Why a run gave no output. The message is the system's text, e.g. "The system cannot find
+// the file specified. (os error 2)". A launch error means no process ran; otherwise writing
+// the input, reading the output or waiting failed. It is an Error, so callers that do not
+// care which can wrap or pass it on as one.
+struct RunError : Error {
+    bool launch = false;
+    std::uint32_t os_code = 0;
+};
+
+template <typename T>
+using RunResult = std::expected<T, RunError>;
 
 // Program: a path (used as it is) or a bare file name (".exe" added when it has no extension).
 // Arguments are UTF-8.
-Result<CapturedOutput> run_captured(const std::string& program,
-                                    const std::vector<std::string>& arguments);
+RunResult<CapturedOutput> run_captured(const std::string& program,
+                                       const std::vector<std::string>& arguments);
 
 // As run_captured, with `input` plus one LF written to standard input, which is then closed.
 // Without input the pipe is closed at once and nothing is written.
-Result<CapturedOutput> run_with_input(const std::string& program,
-                                      const std::vector<std::string>& arguments,
-                                      const std::optional<std::string>& input);
+RunResult<CapturedOutput> run_with_input(const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         const std::optional<std::string>& input);
 
-// Starts the program and forgets it; CREATE_NO_WINDOW when hidden.
-Status start_detached(const std::string& program, const std::vector<std::string>& arguments,
-                      bool hidden);
+// Starts the program and forgets it; CREATE_NO_WINDOW when hidden. Any error is a launch error.
+RunResult<void> start_detached(const std::string& program,
+                               const std::vector<std::string>& arguments, bool hidden);
 
 }  // namespace vl
