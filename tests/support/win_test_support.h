@@ -41,6 +41,8 @@ inline void write_text(const fs::path& path, const std::string& text) {
 }
 
 // Sets (or, with nullopt, removes) an environment variable and puts the old value back.
+// Note: Wine resets ProgramFiles (not ProgramData or PUBLIC) in every new process from its
+// registry, so a child program always sees the prefix's own C:\Program Files.
 class ScopedEnv {
 public:
     ScopedEnv(std::wstring name, std::optional<std::wstring> value) : name_(std::move(name)) {
