@@ -1,0 +1,51 @@
+#pragma once
+// The update button's state, and the reports the update workers hand to the window.
+#include <expected>
+#include <string>
+#include <variant>
+
+namespace vl {
+
+// The release a manifest offers, copied to the download worker as it stands.
+struct UpdateRelease {
+    std::string version;  // the manifest's label, unchanged (may be empty)
+    std::string sha256;   // 64 lower-case hexadecimal digits
+    std::string file;     // the installer's name under the download area
+    bool operator==(const UpdateRelease&) const = default;
+};
+
+enum class UpdatePhase { Checking, UpToDate, Available, Downloading, Idle };
+
+struct UpdateState {
+    UpdatePhase phase = UpdatePhase::Checking;  // the window starts checking
+    UpdateRelease offered;                      // meaningful only while phase is Available
+    bool operator==(const UpdateState&) const = default;
+};
+
+// The update button's caption and whether it can be pressed, for each state.
+std::string update_button_caption(const UpdateState& state);
+bool update_button_enabled(const UpdateState& state);
+
+// What the check worker and the download worker put into the update report slot.
+namespace update_report {
+struct Available {  // the manifest names a release other than the running program
+    UpdateRelease release;
+    bool operator==(const Available&) const = default;
+};
+struct UpToDate {  // the running program is the published release
+    bool operator==(const UpToDate&) const = default;
+};
+struct CheckFailed {  // the failure's one-line text (message, then ": " and each cause)
+    std::string text;
+    bool operator==(const CheckFailed&) const = default;
+};
+struct DownloadFinished {  // the verified installer's local path (UTF-8), or the failure's text
+    std::expected<std::string, std::string> outcome;
+    bool operator==(const DownloadFinished&) const = default;
+};
+}  // namespace update_report
+
+using UpdateReport = std::variant<update_report::Available, update_report::UpToDate,
+                                  update_report::CheckFailed, update_report::DownloadFinished>;
+
+}  // namespace vl
