@@ -1,0 +1,19 @@
+#pragma once
+// How curl is asked for a document and how its failure reads.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vl {
+
+// "-fsSL --proto =https --tlsv1.2" and then the caller's arguments: fail on an HTTP error
+// status, print only errors, follow redirects, HTTPS only (also when redirected), TLS 1.2+.
+std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments);
+
+// "sunucuya ulaşılamadı (" + curl's standard error, lossy UTF-8, white space trimmed + ")"
+std::string curl_failure_text(std::string_view stderr_bytes);
+
+// Unicode white space removed from both ends.
+std::string trim_unicode_space(std::string_view text);
+
+}  // namespace vl
