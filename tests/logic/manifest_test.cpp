@@ -114,7 +114,7 @@ TEST(Manifest, AddressesComeFromTheOrigin) {
 }
 
 TEST(Manifest, EqualDigestsMeanUpToDateWhateverTheLabel) {
-    const vl::Release release{"0.0.1", digest_a, "a.exe"};
+    const vl::UpdateRelease release{"0.0.1", digest_a, "a.exe"};
     EXPECT_EQ(vl::compare_with_running(release, digest_a), vl::UpdateReport(vl::update_report::UpToDate{}));
     EXPECT_EQ(vl::compare_with_running(release, std::string(64, 'b')),
               vl::UpdateReport(vl::update_report::Available{release}));

@@ -77,13 +77,13 @@ bool is_release_file_name(std::string_view text) {
     return true;
 }
 
-Result<Release> read_manifest(std::string_view body) {
+Result<UpdateRelease> read_manifest(std::string_view body) {
     const std::string text =
         without_leading_marks(utf16_to_utf8_lossy(utf8_to_utf16(body)));
     const auto document = parse_one_value(text);
     if (!document) return fail(document.error());
 
-    Release release;
+    UpdateRelease release;
     auto version = string_member(*document, "version");
     if (!version) return fail(version.error());
     release.version = std::move(*version);
@@ -100,7 +100,7 @@ Result<Release> read_manifest(std::string_view body) {
     return release;
 }
 
-UpdateReport compare_with_running(const Release& release, std::string_view running_digest) {
+UpdateReport compare_with_running(const UpdateRelease& release, std::string_view running_digest) {
     if (running_digest == release.sha256) return update_report::UpToDate{};
     return update_report::Available{release};
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "support/error.h"
-#include "update/update_report.h"
+#include "app/update_state.h"
 
 namespace vl {
 
@@ -19,7 +19,7 @@ std::string download_address(std::string_view origin, std::string_view file);
 // Reads the manifest body as curl delivered it: lossy UTF-8, any leading byte-order marks
 // dropped, one JSON object and then only white space. The members are checked in a fixed
 // order so that the first problem found is always the same one.
-Result<Release> read_manifest(std::string_view body);
+Result<UpdateRelease> read_manifest(std::string_view body);
 
 // 64 characters, each 0-9 or a-f.
 bool is_digest_text(std::string_view text);
@@ -27,6 +27,6 @@ bool is_digest_text(std::string_view text);
 bool is_release_file_name(std::string_view text);
 
 // Equal digests: the running program is the release; anything else offers the release.
-UpdateReport compare_with_running(const Release& release, std::string_view running_digest);
+UpdateReport compare_with_running(const UpdateRelease& release, std::string_view running_digest);
 
 }  // namespace vl
