@@ -1,0 +1,56 @@
+#include "host_link/status_text.h"
+
+#include <cstdio>
+
+namespace vl {
+
+namespace {
+
+constexpr const char* nobody_connected_text = "Şu an kimse bağlı değil.";
+constexpr const char* nobody_and_closed_text = "Kimse bağlı değil — bağlanılma kapalı.";
+constexpr const char* connected_prefix = "● Bağlı: ";
+constexpr const char* since_text = " saatinden beri · güvenlik kodu ";
+
+std::string session_label(const ActiveSessionInfo& session) {
+    if (session.user_email.empty()) return session.controller_label;
+    return session.user_email + " — " + session.controller_label;
+}
+
+std::string clock_text(const LocalClock& clock) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", clock.hour, clock.minute);
+    return text;
+}
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The code cut after its third byte, moved on to the end of a character that the cut would
+// split, so that both parts stay readable.
+std::string split_security_code(const std::string& sas) {
+    std::size_t cut = sas.size() < 3 ? sas.size() : 3;
+    while (cut < sas.size() && is_continuation_byte(sas[cut])) ++cut;
+    return sas.substr(0, cut) + " " + sas.substr(cut);
+}
+
+std::string session_entry(const ActiveSessionInfo& session, const LocalClockFn& to_local) {
+    return connected_prefix + session_label(session) + "\nIP " + session.client_ip + " · " +
+           clock_text(to_local(session.started_at_ms)) + since_text +
+           split_security_code(session.sas);
+}
+
+}  // namespace
+
+std::string session_status_text(const std::optional<TrayStatus>& status,
+                                const LocalClockFn& to_local) {
+    if (!status) return no_status_text;
+    if (status->active_sessions.empty())
+        return status->remote_access_enabled ? nobody_connected_text : nobody_and_closed_text;
+    std::string text;
+    for (const ActiveSessionInfo& session : status->active_sessions) {
+        if (!text.empty()) text += "\r\n";
+        text += session_entry(session, to_local);
+    }
+    return text;
+}
+
+}  // namespace vl
