@@ -18,6 +18,7 @@ ControlsModel::ControlsModel() {
     for (const ControlSpec& spec : control_specs) {
         items[index_of(spec.control)].text = std::string(spec.initial_text);
     }
+    for (const Placement& p : start_placements()) items[index_of(p.control)].place = p.place;
     (*this)[Control::main_button].shown = true;
 }
 

@@ -49,7 +49,7 @@ struct ControlsModel {
     std::optional<Control> focus;                   // nullopt: no control has the focus
     std::vector<FramedArea> framed_areas;           // in registration order, emptied per page
 
-    ControlsModel();  // the initial texts of the control table; only main_button shown
+    ControlsModel();  // initial texts and start places; only main_button shown, all enabled
 
     ControlModel& operator[](Control c) { return items[index_of(c)]; }
     const ControlModel& operator[](Control c) const { return items[index_of(c)]; }

@@ -1,0 +1,108 @@
+// Update reports, live status from the tray pipe, the show-manager request and the first page.
+#include "app/flow_internal.h"
+
+namespace vl {
+
+using namespace flow_detail;
+
+namespace {
+
+// False when the new installer started and the window is gone.
+bool download_finished(UiState& ui, FlowEffects& effects, const update_report::DownloadFinished& report) {
+    if (!report.outcome) {
+        effects.message_box("Güncelleme indirilemedi:\n\n" + report.outcome.error(), BoxIcon::Warning);
+    } else if (const Status started = effects.start_downloaded_installer(*report.outcome); started) {
+        effects.destroy_window();  // the new installer takes over
+        return false;
+    } else {
+        effects.message_box("Güncelleme başlatılamadı: " + started.error().line(), BoxIcon::Warning);
+    }
+    ui.update_state = UpdateState{UpdatePhase::Idle, {}};
+    return true;
+}
+
+bool apply_report(UiState& ui, FlowEffects& effects, const UpdateReport& report) {
+    if (const auto* available = std::get_if<update_report::Available>(&report)) {
+        ui.update_state = UpdateState{UpdatePhase::Available, available->release};
+    } else if (std::holds_alternative<update_report::UpToDate>(report)) {
+        ui.update_state = UpdateState{UpdatePhase::UpToDate, {}};
+    } else if (std::holds_alternative<update_report::CheckFailed>(report)) {
+        ui.update_state = UpdateState{UpdatePhase::Idle, {}};  // the text is not shown
+    } else {
+        return download_finished(ui, effects, std::get<update_report::DownloadFinished>(report));
+    }
+    return true;
+}
+
+}  // namespace
+
+void on_update_report(UiState& ui, FlowEffects& effects, const UpdateReport& report) {
+    if (apply_report(ui, effects, report)) refresh_update_button(ui);
+}
+
+void start_update_check(UiState& ui, FlowEffects& effects) {
+    ui.update_state = UpdateState{UpdatePhase::Checking, {}};
+    refresh_update_button(ui);
+    effects.start_update_check();
+}
+
+void on_tray_status(UiState& ui, const std::optional<TrayStatus>& status) {
+    if (status == ui.latest_tray_status) return;
+    ui.latest_tray_status = status;
+    if (status && !ui.access_change_pending && status->remote_access_enabled != ui.remote_access_on) {
+        ui.remote_access_on = status->remote_access_enabled;
+        if (ui.page == Page::ManagerPage) show_page(ui, Page::ManagerPage);
+        return;
+    }
+    if (ui.page == Page::ManagerPage) {
+        set_text(ui, Control::sessions_text, session_status_text(ui.latest_tray_status, ui.local_clock));
+    }
+}
+
+void on_show_manager(UiState& ui, FlowEffects& effects, std::uintptr_t wparam) {
+    const bool change_pin = wparam == 1;
+    if (ui.manager_unlocked && ui.page != Page::WorkingPage) {
+        show_page(ui, change_pin ? Page::ChangePinPage : Page::ManagerPage);
+    } else if (change_pin) {
+        ui.page_after_unlock = Page::ChangePinPage;
+    }
+    effects.show_window();
+}
+
+void start_flow(UiState& ui, FlowEffects& effects, bool press_main_at_once) {
+    if (ui.manager_mode) {
+        show_page(ui, Page::UnlockPage);
+        start_update_check(ui, effects);
+        return;
+    }
+    show_page(ui, Page::WelcomePage);
+    if (press_main_at_once) on_command(ui, effects, command::main_button);
+}
+
+namespace flow_detail {
+
+void refresh_update_button(UiState& ui) {
+    if (ui.page != Page::ManagerPage) return;
+    set_text(ui, Control::update_button, update_button_caption(ui.update_state));
+    set_enabled(ui, Control::update_button, update_button_enabled(ui.update_state));
+}
+
+void press_update_button(UiState& ui, FlowEffects& effects) {
+    switch (ui.update_state.phase) {
+        case UpdatePhase::Checking:
+        case UpdatePhase::Downloading: return;
+        case UpdatePhase::UpToDate:
+        case UpdatePhase::Idle: start_update_check(ui, effects); return;
+        case UpdatePhase::Available: {
+            const UpdateRelease release = ui.update_state.offered;
+            ui.update_state = UpdateState{UpdatePhase::Downloading, {}};
+            refresh_update_button(ui);
+            effects.start_update_download(release);
+            return;
+        }
+    }
+}
+
+}  // namespace flow_detail
+
+}  // namespace vl

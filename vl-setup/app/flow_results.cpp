@@ -1,0 +1,99 @@
+// How a job result moves the pages. The first matching rule applies; the result always lands on
+// the page shown when it arrives, whatever page started the job.
+#include "app/flow_internal.h"
+#include "app/page_table.h"
+
+namespace vl {
+
+using namespace flow_detail;
+
+namespace {
+
+using C = Control;
+
+void unlock_result(UiState& ui, const JobResult& result) {
+    if (result.unlocked) {
+        ui.manager_unlocked = true;
+        ui.verified_pin = std::exchange(ui.pending_pin, {});
+        if (result.remote_access != RemoteAccess::NotReported) {
+            ui.remote_access_on = result.remote_access == RemoteAccess::On;
+        }
+        show_page(ui, ui.page_after_unlock);
+        return;
+    }
+    set_text(ui, C::main_button, "Giriş");
+    set_enabled(ui, C::main_button, true);
+    set_text(ui, C::pin_box_1, "");
+    set_text(ui, C::message_line, result.error.value_or("Giriş yapılamadı."));
+    ui.controls.focus = C::pin_box_1;
+}
+
+void access_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
+    ui.access_change_pending = false;
+    if (result.remote_access == RemoteAccess::NotReported) {
+        effects.message_box("Ayar değiştirilemedi:\n\n" + result.error.value_or(""), BoxIcon::Warning);
+    } else {
+        ui.remote_access_on = result.remote_access == RemoteAccess::On;
+        ui.notice = ui.remote_access_on
+                        ? "✓ Bağlanılma açıldı: bu bilgisayara tekrar bağlanılabilir (PIN ile)."
+                        : "✓ Bağlanılma kapatıldı: siz açana kadar kimse bağlanamaz.";
+    }
+    if (ui.page == Page::ManagerPage) show_page(ui, Page::ManagerPage);
+}
+
+void change_pin_result(UiState& ui, const JobResult& result) {
+    if (result.pin_changed) {
+        ui.notice = "✓ PIN değiştirildi. Bundan sonra bağlanırken yeni PIN sorulur.";
+        ui.manager_unlocked = true;
+        ui.verified_pin = std::exchange(ui.pending_pin, {});
+        show_page(ui, Page::ManagerPage);
+        return;
+    }
+    set_text(ui, C::main_button, "Değiştir");
+    set_enabled(ui, C::main_button, true);
+    set_text(ui, C::message_line, result.error.value_or("PIN değiştirilemedi."));
+}
+
+void failed_code_request(UiState& ui, FlowEffects& effects, const JobResult& result) {
+    effects.message_box(result.error.value_or("Bağlantı kodu alınamadı."), BoxIcon::Warning);
+    set_text(ui, C::code_button,
+             ui.page == Page::ManagerPage ? page_text::code_caption_manager : page_text::code_caption_result);
+}
+
+void installation_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
+    const bool success = !result.error || result.pairing_code || result.kept_setup;
+    if (success) {
+        ui.last_result = result;
+        show_page(ui, Page::ResultPage);
+        return;
+    }
+    effects.message_box("Kurulum tamamlanamadı:\n\n" + *result.error, BoxIcon::Warning);
+    set_enabled(ui, C::main_button, true);
+    ui.installed = effects.service_registered();  // secrets_present stays as probed at start
+    show_page(ui, ui.installed && ui.secrets_present ? Page::WelcomePage : Page::ChoosePinPage);
+}
+
+void removal_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
+    if (result.error) effects.message_box(*result.error, BoxIcon::Warning);
+    show_page(ui, Page::RemovedPage);
+}
+
+}  // namespace
+
+void on_job_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
+    if (ui.page == Page::UnlockPage) {
+        unlock_result(ui, result);
+    } else if (result.access_result) {
+        access_result(ui, effects, result);
+    } else if (ui.page == Page::ChangePinPage) {
+        change_pin_result(ui, result);
+    } else if (ui.manager_mode && !result.pairing_code) {
+        failed_code_request(ui, effects, result);
+    } else if (!ui.uninstall_requested) {
+        installation_result(ui, effects, result);
+    } else {
+        removal_result(ui, effects, result);
+    }
+}
+
+}  // namespace vl

@@ -1,0 +1,49 @@
+#pragma once
+// What each page shows: texts, shown controls, captions and focus. Static pages are rows of a
+// table; the welcome, result and manager pages pick their form from the state.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui_state.h"
+#include "ui/controls.h"
+#include "ui/layout_table.h"
+
+namespace vl {
+
+enum class WelcomeForm { Removal, Update, FirstInstallation };
+// Removal when asked for; update when installed with its secrets; else a first installation.
+WelcomeForm welcome_form(const UiState& ui);
+
+struct ControlText {
+    Control control;
+    std::string text;
+};
+
+struct PageView {
+    LayoutForm layout = LayoutForm::Welcome;
+    std::string title;
+    std::vector<ControlText> texts;  // set after the controls are shown
+    std::vector<Control> shown;      // besides main_button
+    std::string main_caption;
+    bool main_enabled = true;
+    std::optional<std::string> second_caption;  // nullopt: second_button stays hidden
+    std::vector<Control> disabled;              // shown but not enabled
+    std::optional<Control> focus;               // nullopt: the focus is left where it is
+};
+
+// The view of a page for the current state (last_result, remote_access_on, notice, ...).
+PageView page_view(const UiState& ui, Page page);
+
+// The texts the flow also sets outside a page switch.
+namespace page_text {
+inline constexpr const char* copy_caption = "Kopyala";
+inline constexpr const char* code_caption_manager = "Bağlantı kodu al";
+inline constexpr const char* code_caption_result = "Yeni kod al";
+}  // namespace page_text
+
+// "Karşı taraf {origin} ..." and the clipboard text, with the product's web origin.
+std::string result_body_text();
+std::string clipboard_text(const std::string& pairing_code);
+
+}  // namespace vl
