@@ -1,0 +1,149 @@
+#include "update/update_check_win.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+#include "app/probes_win.h"
+#include "app/window_messages.h"
+#include "install/layout_names.h"
+#include "install/layout_win.h"
+#include "support/command_runner_win.h"
+#include "support/handles_win.h"
+#include "support/os_error_win.h"
+#include "support/text_win.h"
+#include "update/curl_fetch_win.h"
+#include "update/download_name.h"
+#include "update/file_digest_win.h"
+#include "update/manifest.h"
+
+namespace vl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path running_program_file() {
+    if (auto exe = running_exe_path()) return *exe;
+    return install_dir() / widen(layout::self_copy_name);
+}
+
+Result<UpdateReport> run_check(std::string_view origin) {
+    const fs::path program = running_program_file();
+    const auto body = curl_fetch({"--max-time", "15", manifest_address(origin)});
+    if (!body) return fail(body.error());
+    const auto release = read_manifest(*body);
+    if (!release) return fail(release.error());
+    const auto running = file_sha256_text(program);
+    if (!running) return fail(running.error());
+    return compare_with_running(*release, *running);
+}
+
+bool is_existing_folder(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Creates the folder and any missing parents; the system error code, or 0.
+DWORD create_folder_tree(const fs::path& folder) {
+    if (is_existing_folder(folder)) return ERROR_SUCCESS;
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) {
+        if (const DWORD code = create_folder_tree(parent); code != ERROR_SUCCESS) return code;
+    }
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return ERROR_SUCCESS;
+    const DWORD code = GetLastError();
+    return code == ERROR_ALREADY_EXISTS && is_existing_folder(folder) ? ERROR_SUCCESS : code;
+}
+
+// Deletes every entry as a file; folders and files in use stay, nothing is reported.
+void clear_earlier_downloads(const fs::path& folder) {
+    WIN32_FIND_DATAW entry;
+    UniqueFind search(FindFirstFileW((folder / L"*").c_str(), &entry));
+    if (!search) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        DeleteFileW((folder / name).c_str());
+    } while (FindNextFileW(search.get(), &entry));
+}
+
+Result<std::string> run_download(const UpdateRelease& release, std::string_view origin) {
+    const fs::path folder = update_dir();
+    if (const DWORD code = create_folder_tree(folder); code != ERROR_SUCCESS) {
+        return fail(os_error("güncelleme klasörü oluşturulamadı", code));
+    }
+    clear_earlier_downloads(folder);
+
+    const std::string name = local_installer_name(
+        release.version, unix_milliseconds(std::chrono::system_clock::now()));
+    const fs::path local = folder / widen(name);
+    const std::string local_text = display_text(local);
+    const auto fetched = curl_fetch(
+        {"--max-time", "600", "-o", local_text, download_address(origin, release.file)});
+    if (!fetched) return fail(fetched.error());
+
+    const auto digest = file_sha256_text(local);
+    if (!digest) return fail(digest.error());
+    if (*digest != release.sha256) {
+        DeleteFileW(local.c_str());
+        return fail("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
+    }
+    return local_text;
+}
+
+void report(HWND window, UpdateReportSlot& slot, UpdateReport value) {
+    slot.store(std::move(value));
+    PostMessageW(window, MSG_UPDATE_REPORT, 0, 0);  // a closed window just leaves it in the slot
+}
+
+void start_worker(HWND window, UpdateReportSlot& slot, std::function<UpdateReport()> body,
+                  UpdateReport if_not_started) {
+    try {
+        std::thread([window, &slot, body = std::move(body)] { report(window, slot, body()); })
+            .detach();
+    } catch (const std::system_error&) {
+        report(window, slot, std::move(if_not_started));
+    }
+}
+
+const char* const worker_not_started = "iş parçacığı başlatılamadı";
+
+}  // namespace
+
+UpdateReport check_for_update(std::string_view origin) {
+    auto outcome = run_check(origin);
+    if (!outcome) return update_report::CheckFailed{outcome.error().line()};
+    return std::move(*outcome);
+}
+
+update_report::DownloadFinished download_update(const UpdateRelease& release,
+                                                std::string_view origin) {
+    auto outcome = run_download(release, origin);
+    if (!outcome) return {std::unexpected(outcome.error().line())};
+    return {std::move(*outcome)};
+}
+
+void start_update_check_worker(HWND window, UpdateReportSlot& slot, std::string_view origin) {
+    start_worker(
+        window, slot, [origin = std::string(origin)] { return check_for_update(origin); },
+        update_report::CheckFailed{worker_not_started});
+}
+
+void start_update_download_worker(HWND window, UpdateReportSlot& slot, UpdateRelease release,
+                                  std::string_view origin) {
+    start_worker(
+        window, slot,
+        [release = std::move(release), origin = std::string(origin)] {
+            return UpdateReport(download_update(release, origin));
+        },
+        update_report::DownloadFinished{std::unexpected(std::string(worker_not_started))});
+}
+
+Status start_downloaded_installer(const std::string& path) {
+    return start_detached(path, {"--guncelle"}, false);
+}
+
+}  // namespace vl

@@ -1,0 +1,38 @@
+#pragma once
+// The update check and the download of an offered release, each on a worker of its own. The
+// origin is the product's web origin; tests pass a loopback one instead.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "app/result_slot.h"
+#include "app/update_state.h"
+#include "build_settings.h"
+#include "support/error.h"
+
+namespace vl {
+
+using UpdateReportSlot = ResultSlot<UpdateReport>;
+
+// Fetches the manifest and compares its digest with the running program's:
+// Available, UpToDate or CheckFailed.
+UpdateReport check_for_update(std::string_view origin = build::web_origin);
+
+// Downloads the release into update_dir and verifies its digest: DownloadFinished with the
+// verified file's path, or with the failure text.
+update_report::DownloadFinished download_update(const UpdateRelease& release,
+                                                std::string_view origin = build::web_origin);
+
+// Each runs its body on a detached worker, stores the report in the slot and then posts
+// MSG_UPDATE_REPORT to the window. A worker that cannot be started reports a failure at once,
+// so the button does not stay disabled.
+void start_update_check_worker(HWND window, UpdateReportSlot& slot,
+                               std::string_view origin = build::web_origin);
+void start_update_download_worker(HWND window, UpdateReportSlot& slot, UpdateRelease release,
+                                  std::string_view origin = build::web_origin);
+
+// The hand-off: the verified installer started with "--guncelle", not hidden, not awaited.
+Status start_downloaded_installer(const std::string& path);
+
+}  // namespace vl
