@@ -1,0 +1,42 @@
+#pragma once
+// The host data folder (%ProgramData%\Velmoranth) and the files the service keeps in it.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "service/failure.h"
+#include "service/host_state.h"
+
+namespace vlhost {
+
+std::wstring host_data_dir();
+std::wstring host_data_file(const wchar_t* name);
+
+// Creates the folder with the access list of access_rules.h, or puts that list on a folder
+// that exists already.
+Done prepare_host_data_dir();
+
+// Milliseconds since 1970-01-01T00:00:00Z.
+std::int64_t now_unix_ms();
+
+// Serialises readers and writers of secrets.bin across processes for as long as it lives.
+class StateLock {
+public:
+    static Outcome<StateLock> acquire();
+    StateLock(StateLock&& other) noexcept;
+    StateLock& operator=(StateLock&&) = delete;
+    StateLock(const StateLock&) = delete;
+    ~StateLock();
+
+private:
+    explicit StateLock(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+// nullopt when the host was never set up (no file). A file that does not decode is an error.
+Outcome<std::optional<HostState>> load_host_state(const StateLock&);
+// Writes a temporary file next to secrets.bin and moves it over the old one, so a reader never
+// sees half a file and a failed write leaves the old one whole.
+Done save_host_state(const StateLock&, const HostState& state);
+
+}  // namespace vlhost
