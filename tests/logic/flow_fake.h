@@ -122,13 +122,73 @@ inline vl::JobResult result_with(auto&& fill) {
     return r;
 }
 
-// A manager that has accepted the PIN and shows ManagerPage.
-inline vl::UiState unlocked_manager(RecordingEffects& fx, const std::string& pin = "4827") {
-    vl::UiState ui = manager();
+inline vl::JobResult code_result(const std::string& code, bool kept_setup) {
+    return result_with([&](vl::JobResult& r) {
+        r.pairing_code = code;
+        r.kept_setup = kept_setup;
+    });
+}
+inline vl::JobResult failed_result(const std::string& error) {
+    return result_with([&](vl::JobResult& r) { r.error = error; });
+}
+
+// Ways to each page through the flow itself. Effects land in fx; tests reset it afterwards.
+inline vl::UiState at_welcome(RecordingEffects& fx, bool installed = false, bool secrets = false,
+                              bool uninstall = false) {
+    vl::UiState ui = installer(installed, secrets, uninstall);
     vl::start_flow(ui, fx, false);
+    return ui;
+}
+inline vl::UiState at_choose_pin(RecordingEffects& fx) {
+    vl::UiState ui = at_welcome(fx);
+    click(ui, fx, Control::main_button);
+    return ui;
+}
+inline vl::UiState at_working_install(RecordingEffects& fx) {
+    vl::UiState ui = at_choose_pin(fx);
+    type(ui, Control::pin_box_1, "1357");
+    type(ui, Control::pin_box_2, "1357");
+    click(ui, fx, Control::main_button);
+    return ui;
+}
+inline vl::UiState at_working_removal(RecordingEffects& fx) {
+    vl::UiState ui = at_welcome(fx, true, true, true);
+    click(ui, fx, Control::main_button);
+    return ui;
+}
+inline vl::UiState at_installer_result(RecordingEffects& fx) {
+    vl::UiState ui = at_working_install(fx);
+    vl::on_job_result(ui, fx, code_result("K7Q2-9XPM", false));
+    return ui;
+}
+inline vl::UiState at_removed(RecordingEffects& fx) {
+    vl::UiState ui = at_working_removal(fx);
+    vl::on_job_result(ui, fx, vl::blank_job_result());
+    return ui;
+}
+inline vl::UiState at_unlock(RecordingEffects& fx, bool pin_change = false) {
+    vl::UiState ui = manager(pin_change);
+    vl::start_flow(ui, fx, false);
+    return ui;
+}
+// A manager that has accepted the PIN and shows page_after_unlock (ManagerPage by default).
+inline vl::UiState unlocked_manager(RecordingEffects& fx, const std::string& pin = "4827",
+                                    bool pin_change = false) {
+    vl::UiState ui = at_unlock(fx, pin_change);
     type(ui, Control::pin_box_1, pin);
     click(ui, fx, Control::main_button);
     vl::on_job_result(ui, fx, result_with([](vl::JobResult& r) { r.unlocked = true; }));
+    return ui;
+}
+inline vl::UiState at_change_pin(RecordingEffects& fx) {
+    vl::UiState ui = unlocked_manager(fx);
+    click(ui, fx, Control::change_pin_button);
+    return ui;
+}
+inline vl::UiState at_manager_result(RecordingEffects& fx) {
+    vl::UiState ui = unlocked_manager(fx);
+    click(ui, fx, Control::code_button);
+    vl::on_job_result(ui, fx, code_result("AB12-CD34", true));
     return ui;
 }
 
