@@ -10,6 +10,7 @@
 #include "app/launch.h"
 #include "app/probes_win.h"
 #include "app/window_messages.h"
+#include "app/workers_win.h"
 #include "support/text_win.h"
 #include "ui/main_window_win.h"
 
@@ -81,7 +82,19 @@ int run_program() {
         return 1;
     }
 
+    LaunchFlags flags;
+    flags.uninstall_requested = options.uninstall_requested;
+    flags.manager_mode = mode == LaunchMode::Manager;
+    flags.installed = facts.installed;
+    flags.secrets_present = facts.secrets_present;
+    flags.pin_change_requested = options.pin_change_requested;
+    build_main_window(window, flags);
+
+    // Manager: the unlock page and the update check; installer: the welcome page, pressed at
+    // once for "--guncelle" on an installed host.
+    start_pages(update_starts_at_once(options, facts));
     if (mode == LaunchMode::Manager) {
+        start_tray_listener(window);
         remove_update_folder_unless_running_from_it();
     }
 

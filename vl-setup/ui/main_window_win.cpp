@@ -1,6 +1,16 @@
 #include "ui/main_window_win.h"
 
+#include <mutex>
+
+#include "app/flow.h"
 #include "app/window_messages.h"
+#include "app/workers_win.h"
+#include "host_link/status_text_win.h"
+#include "ui/apply_model_win.h"
+#include "ui/button_style.h"
+#include "ui/window_effects_win.h"
+#include "ui/window_paint_win.h"
+#include "ui/window_parts_win.h"
 
 namespace vl {
 
@@ -8,14 +18,165 @@ namespace {
 
 constexpr DWORD main_window_style = 0x02CA0000;  // clip children, caption, system menu, minimise
 
-LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
-    switch (message) {
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcW(window, message, wparam, lparam);
+// Everything the window procedure works on once the window is built. Lives until the process
+// ends, like the window itself.
+struct WindowSession {
+    WindowParts parts;
+    UiState ui;
+    WindowEffects effects;
+    AppliedModel applied;
+    bool destroyed = false;
+};
+
+// The process-wide slot through which the window procedure reaches the window state; filled
+// once and never emptied. The lock is held only to read the pointer.
+class UiStateSlot {
+public:
+    void publish(WindowSession* session) {
+        std::lock_guard lock(mutex_);
+        session_ = session;
     }
+    WindowSession* get() {
+        std::lock_guard lock(mutex_);
+        return session_;
+    }
+
+private:
+    std::mutex mutex_;
+    WindowSession* session_ = nullptr;
+};
+
+UiStateSlot& ui_state_slot() {
+    static UiStateSlot slot;
+    return slot;
+}
+
+// Reads the real controls into the model, runs one flow event, then shows the outcome.
+template <typename Event>
+void drive(WindowSession& s, Event&& event) {
+    read_real_controls(s.parts, s.ui, s.applied);
+    event();
+    if (s.destroyed) return;  // the flow destroyed the window
+    apply_model(s.parts, s.ui, s.applied);
+}
+
+std::optional<Control> control_of(const WindowSession& s, HWND child) {
+    for (const ControlSpec& spec : control_specs) {
+        if (s.parts.control(spec.control) == child) return spec.control;
+    }
+    return std::nullopt;
+}
+
+bool is_pin_box(Control c) {
+    return c == Control::pin_box_1 || c == Control::pin_box_2 || c == Control::pin_box_3;
+}
+
+void on_command_message(WindowSession& s, WPARAM wparam, LPARAM lparam) {
+    const int id = LOWORD(wparam);
+    const int code = HIWORD(wparam);
+    const auto source = control_of(s, reinterpret_cast<HWND>(lparam));
+    if (source && is_pin_box(*source)) {
+        if (code == EN_SETFOCUS || code == EN_KILLFOCUS) {
+            invalidate_frames(s.parts, s.ui.controls.framed_areas);
+        }
+        return;  // a PIN box never clicks
+    }
+    if (code != BN_CLICKED) return;
+    drive(s, [&] { on_command(s.ui, s.effects, id); });
+}
+
+void on_job_result_message(WindowSession& s) {
+    std::optional<JobResult> result = take_job_result();
+    if (!result) return;  // an earlier message already took the newest value
+    drive(s, [&] { on_job_result(s.ui, s.effects, *result); });
+}
+
+void on_update_report_message(WindowSession& s) {
+    std::optional<UpdateReport> report = update_report_slot().take();
+    if (!report) return;
+    drive(s, [&] { on_update_report(s.ui, s.effects, *report); });
+}
+
+void on_tray_status_message(WindowSession& s) {
+    std::optional<std::optional<TrayStatus>> status = take_tray_status();
+    if (!status) return;  // nothing new
+    drive(s, [&] { on_tray_status(s.ui, *status); });
+}
+
+void on_draw_item(WindowSession& s, const DRAWITEMSTRUCT& item) {
+    const auto button = control_of(s, item.hwndItem);
+    if (!button) return;
+    draw_button(item,
+                is_accent_button(*button, s.ui.page, s.ui.manager_mode, s.ui.remote_access_on),
+                s.parts);
+}
+
+// The messages that need the window state; false when the default handling applies.
+bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM lparam,
+                         LRESULT& answer) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            paint_background(reinterpret_cast<HDC>(wparam), s.parts, s.ui.controls.framed_areas);
+            answer = 1;
+            return true;
+        case WM_DRAWITEM:
+            on_draw_item(s, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+            answer = TRUE;
+            return true;
+        case WM_CTLCOLOREDIT:
+            answer = reinterpret_cast<LRESULT>(edit_colours(reinterpret_cast<HDC>(wparam), s.parts));
+            return true;
+        case WM_CTLCOLORSTATIC:
+            answer = reinterpret_cast<LRESULT>(
+                static_colours(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam),
+                               s.ui.page == Page::ManagerPage, s.parts));
+            return true;
+        case WM_COMMAND:
+            on_command_message(s, wparam, lparam);
+            answer = 0;
+            return true;
+        case WM_CLOSE:
+            drive(s, [&] { on_close_box(s.ui, s.effects); });
+            answer = 0;
+            return true;
+        case MSG_JOB_RESULT: on_job_result_message(s); answer = 0; return true;
+        case MSG_UPDATE_REPORT: on_update_report_message(s); answer = 0; return true;
+        case MSG_TRAY_STATUS: on_tray_status_message(s); answer = 0; return true;
+        case MSG_SHOW_MANAGER:
+            drive(s, [&] { on_show_manager(s.ui, s.effects, static_cast<std::uintptr_t>(wparam)); });
+            answer = 0;
+            return true;
+        default: return false;
+    }
+}
+
+// Before the state exists only closing works; clicks, owner drawing and the private messages
+// are ignored and erasing is left to the default handling.
+bool handle_before_session(HWND window, UINT message, LRESULT& answer) {
+    switch (message) {
+        case WM_CLOSE: DestroyWindow(window); answer = 0; return true;
+        case WM_COMMAND:
+        case MSG_JOB_RESULT:
+        case MSG_UPDATE_REPORT:
+        case MSG_TRAY_STATUS:
+        case MSG_SHOW_MANAGER: answer = 0; return true;
+        case WM_DRAWITEM: answer = FALSE; return true;
+        default: return false;
+    }
+}
+
+LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    WindowSession* session = ui_state_slot().get();
+    if (message == WM_DESTROY) {
+        if (session != nullptr) session->destroyed = true;
+        PostQuitMessage(0);
+        return 0;
+    }
+    LRESULT answer = 0;
+    const bool handled = session != nullptr
+                             ? handle_with_session(*session, message, wparam, lparam, answer)
+                             : handle_before_session(window, message, answer);
+    return handled ? answer : DefWindowProcW(window, message, wparam, lparam);
 }
 
 }  // namespace
@@ -25,12 +186,28 @@ HWND create_main_window(HINSTANCE instance) {
     window_class.cbSize = sizeof(window_class);
     window_class.lpfnWndProc = main_window_proc;
     window_class.hInstance = instance;
+    window_class.hIcon = make_product_icon();
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.lpszClassName = main_window_class;
     RegisterClassExW(&window_class);  // a failure shows in CreateWindowExW
     return CreateWindowExW(0, main_window_class, main_window_title, main_window_style,
                            CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance,
                            nullptr);
+}
+
+void build_main_window(HWND window, const LaunchFlags& flags) {
+    // Never freed: the window procedure uses it until the process ends.
+    auto* session = new WindowSession{build_window_parts(window), initial_ui_state(flags),
+                                      WindowEffects(window), {}, false};
+    session->ui.local_clock = machine_local_clock;
+    session->applied = model_at_creation(session->ui);
+    ui_state_slot().publish(session);
+}
+
+void start_pages(bool press_main_at_once) {
+    WindowSession* session = ui_state_slot().get();
+    if (session == nullptr) return;
+    drive(*session, [&] { start_flow(session->ui, session->effects, press_main_at_once); });
 }
 
 }  // namespace vl

@@ -1,0 +1,53 @@
+#include "app/window_services_win.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+#include <string>
+
+#include "build_settings.h"
+#include "support/text_win.h"
+
+namespace vl {
+
+namespace {
+
+// The clipboard is closed on every way out once it was opened.
+struct OpenClipboardScope {
+    bool open;
+    explicit OpenClipboardScope(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
+    ~OpenClipboardScope() {
+        if (open) CloseClipboard();
+    }
+};
+
+}  // namespace
+
+bool copy_text_to_clipboard(HWND owner, std::string_view utf8) {
+    const std::wstring text = widen(utf8);
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    OpenClipboardScope clipboard(owner);
+    if (!clipboard.open) return false;
+    EmptyClipboard();  // a failure here changes nothing for us
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (block == nullptr) return false;
+    void* target = GlobalLock(block);
+    if (target == nullptr) {
+        GlobalFree(block);
+        return false;
+    }
+    std::memcpy(target, text.c_str(), bytes);
+    GlobalUnlock(block);
+    if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) {
+        GlobalFree(block);  // still ours when the clipboard refused it
+        return false;
+    }
+    return true;
+}
+
+void open_web_origin() {
+    const std::wstring origin = widen(build::web_origin);
+    ShellExecuteW(nullptr, L"open", origin.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace vl

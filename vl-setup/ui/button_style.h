@@ -1,0 +1,11 @@
+#pragma once
+// Which owner-drawn buttons stand out in the accent gradient on which page.
+#include "app/ui_state.h"
+#include "ui/controls.h"
+
+namespace vl {
+
+// True for the accent style, false for the normal one.
+bool is_accent_button(Control button, Page page, bool manager_mode, bool remote_access_on);
+
+}  // namespace vl

@@ -1,0 +1,31 @@
+#pragma once
+// The flow's effects carried out on the real window.
+#include <windows.h>
+
+#include "app/flow_effects.h"
+
+namespace vl {
+
+class WindowEffects final : public FlowEffects {
+public:
+    explicit WindowEffects(HWND window) : window_(window) {}
+
+    void start_job(const Job& job) override;
+    void message_box(const std::string& text, BoxIcon icon) override;
+    bool ask_yes_no(const std::string& text) override;
+    bool copy_text_to_clipboard(const std::string& text) override;
+    void open_web_origin() override;
+    void start_panel_launch(const std::string& path) override;
+    void start_update_check() override;
+    void start_update_download(const UpdateRelease& release) override;
+    Status start_downloaded_installer(const std::string& path) override;
+    bool service_registered() override;
+    void hide_window() override;
+    void show_window() override;
+    void destroy_window() override;
+
+private:
+    HWND window_;
+};
+
+}  // namespace vl

@@ -1,0 +1,171 @@
+#include "ui/window_paint_win.h"
+
+#include <string>
+
+#include "support/handles_win.h"
+#include "support/text_win.h"
+#include "ui/colours.h"
+#include "ui/paint_primitives_win.h"
+
+namespace vl {
+
+namespace {
+
+constexpr float header_height = 170.0f;
+
+float f(int v) { return static_cast<float>(v); }
+
+RECT scaled(int left, int top, int right, int bottom, float scale) {
+    return {dip(f(left), scale), dip(f(top), scale), dip(f(right), scale), dip(f(bottom), scale)};
+}
+
+RECT scaled(const FramedArea& area, float scale) {
+    return scaled(area.left, area.top, area.right, area.bottom, scale);
+}
+
+std::wstring text_of(HWND control, int max_units) {
+    std::wstring text(static_cast<std::size_t>(max_units) + 1, L'\0');
+    const int n = GetWindowTextW(control, text.data(), max_units + 1);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+void fill_solid(HDC dc, const RECT& rect, std::uint32_t rgb) {
+    UniqueGdiObject brush(CreateSolidBrush(colour::to_colorref(rgb)));
+    FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
+}
+
+void paint_header_and_card(HDC dc, const RECT& client, const WindowParts& parts) {
+    const float s = parts.scale;
+    fill_solid(dc, client, colour::window_background);
+    const RECT header{client.left, client.top, client.right,
+                      client.top + dip(header_height, s)};
+    fill_rounded_rect(dc, header, 0.0f,
+                      {FillStyle::Kind::VerticalGradient,
+                       colour::with_alpha(colour::header_top, colour::opaque),
+                       colour::with_alpha(colour::window_background, colour::opaque)},
+                      false, 0);
+    fill_rounded_rect(dc, scaled(16, 92, 544, 468, s), 16.0f * s,
+                      {FillStyle::Kind::Solid, colour::with_alpha(colour::card, colour::opaque)},
+                      true, colour::card_border);
+    if (parts.paint_icon != nullptr) {
+        DrawIconEx(dc, dip(32, s), dip(24, s), parts.paint_icon,
+                   dip(40, s), dip(40, s), 0, nullptr, DI_NORMAL);
+    }
+}
+
+void paint_names(HDC dc, const WindowParts& parts) {
+    const float s = parts.scale;
+    constexpr UINT line = DT_SINGLELINE | DT_VCENTER;
+    draw_label(dc, scaled(84, 18, 528, 50, s), "Velmoranth", parts.fonts.title,
+               colour::bright_text, line);
+    const std::string title = narrow(text_of(parts.control(Control::page_title), 255));
+    draw_label(dc, scaled(85, 50, 528, 72, s), title, parts.fonts.body, colour::accent_text,
+               line);
+    draw_label(dc, scaled(360, 22, 544, 40, s), "Trovik Studio", parts.fonts.small,
+               colour::muted_text, line | DT_RIGHT);
+}
+
+void paint_frames(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames) {
+    const HWND focus = GetFocus();
+    for (const FramedArea& frame : frames) {
+        const HWND control = parts.control(frame.control);
+        if ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0) continue;  // its own flag, not its parents'
+        const std::uint32_t outline = control == focus ? colour::focus_frame : colour::frame_border;
+        fill_rounded_rect(dc, scaled(frame, parts.scale), 10.0f * parts.scale,
+                          {FillStyle::Kind::Solid, colour::with_alpha(colour::field, colour::opaque)},
+                          true, outline);
+    }
+}
+
+}  // namespace
+
+void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames) {
+    RECT client{};
+    GetClientRect(parts.window, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    UniqueDc memory(CreateCompatibleDC(dc));
+    UniqueGdiObject bitmap(CreateCompatibleBitmap(dc, width, height));
+    if (!memory || !bitmap) return;
+    const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+
+    paint_header_and_card(memory.get(), client, parts);
+    paint_names(memory.get(), parts);
+    paint_frames(memory.get(), parts, frames);
+
+    BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
+    SelectObject(memory.get(), previous);
+}
+
+void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts) {
+    const HDC dc = item.hDC;
+    const RECT& rect = item.rcItem;
+    const std::string caption = narrow(text_of(item.hwndItem, 127));
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
+
+    fill_solid(dc, rect, colour::card);
+    const std::uint8_t alpha = disabled ? colour::disabled_alpha : colour::opaque;
+    const float radius = 10.0f * parts.scale;
+    if (accent) {
+        const FillStyle fill{
+            FillStyle::Kind::HorizontalGradient,
+            colour::with_alpha(pressed ? colour::accent_button_pressed_start
+                                       : colour::accent_button_start, alpha),
+            colour::with_alpha(pressed ? colour::accent_button_pressed_end
+                                       : colour::accent_button_end, alpha)};
+        fill_rounded_rect(dc, rect, radius, fill, focused, colour::accent_button_focus_outline);
+    } else {
+        const FillStyle fill{
+            FillStyle::Kind::Solid,
+            colour::with_alpha(pressed ? colour::normal_button_pressed : colour::normal_button,
+                               alpha)};
+        fill_rounded_rect(dc, rect, radius, fill, true,
+                          focused ? colour::normal_button_focus_outline
+                                  : colour::normal_button_outline);
+    }
+    RECT text_area{rect.left + 8, rect.top, rect.right - 8, rect.bottom};
+    draw_label(dc, text_area, caption, parts.fonts.button,
+               disabled ? colour::muted_text : colour::bright_text,
+               DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
+}
+
+void invalidate_frames(const WindowParts& parts, std::span<const FramedArea> frames) {
+    for (const FramedArea& frame : frames) {
+        RECT area = scaled(frame, parts.scale);
+        InflateRect(&area, 2, 2);
+        InvalidateRect(parts.window, &area, TRUE);
+    }
+}
+
+HBRUSH edit_colours(HDC dc, const WindowParts& parts) {
+    SetTextColor(dc, colour::to_colorref(colour::bright_text));
+    SetBkColor(dc, colour::to_colorref(colour::field));
+    return parts.brushes.field;
+}
+
+HBRUSH static_colours(HDC dc, HWND control, bool manager_page, const WindowParts& parts) {
+    SetBkMode(dc, TRANSPARENT);
+    auto is = [&](Control which) { return control == parts.control(which); };
+    std::uint32_t text = colour::body_text;
+    HBRUSH brush = parts.brushes.panel;
+    if (is(Control::sessions_text)) {
+        text = colour::bright_text;
+        SetBkColor(dc, colour::to_colorref(colour::field));
+        brush = parts.brushes.field;
+    } else if (is(Control::message_line)) {
+        text = colour::error_text;
+    } else if (is(Control::note_text)) {
+        text = manager_page ? colour::success_text : colour::muted_text;
+    } else if (is(Control::code_caption) || is(Control::sessions_caption)) {
+        text = colour::muted_text;
+    } else if (is(Control::code_text)) {
+        text = colour::accent_text;
+    }
+    SetTextColor(dc, colour::to_colorref(text));
+    return brush;
+}
+
+}  // namespace vl

@@ -1,0 +1,26 @@
+#pragma once
+// The window's own look: header, card, icon, names and framed areas painted while the
+// background is erased; owner-drawn buttons; the colours of the child text controls.
+#include <windows.h>
+
+#include <span>
+
+#include "ui/layout_table.h"
+#include "ui/window_parts_win.h"
+
+namespace vl {
+
+// Paints the whole client into a memory bitmap and copies it to dc in one step.
+void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames);
+
+// One owner-drawn button in the normal or the accent style.
+void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts);
+
+// Invalidates every frame (grown by 2 pixels) so its outline follows the focus.
+void invalidate_frames(const WindowParts& parts, std::span<const FramedArea> frames);
+
+// WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC: sets the colours on dc and returns the brush.
+HBRUSH edit_colours(HDC dc, const WindowParts& parts);
+HBRUSH static_colours(HDC dc, HWND control, bool manager_page, const WindowParts& parts);
+
+}  // namespace vl

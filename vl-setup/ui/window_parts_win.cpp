@@ -1,0 +1,155 @@
+#include "ui/window_parts_win.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "install/icon.h"
+#include "support/system_library_win.h"
+#include "support/text_win.h"
+#include "ui/colours.h"
+#include "ui/gdiplus_win.h"
+#include "ui/layout_table.h"
+
+namespace vl {
+
+namespace {
+
+constexpr DWORD frame_style = 0x00CA0000;   // caption, system menu, minimise box
+
+struct FontSpec {
+    const wchar_t* face;
+    float size;
+    int weight;
+};
+
+// In the order they are made, indexed by FontRole.
+constexpr FontSpec font_specs[] = {
+    {L"Segoe UI", 40.0f / 3.0f, 400},           // body
+    {L"Segoe UI Semibold", 24.0f, 600},         // title
+    {L"Consolas", 40.0f, 700},                  // code
+    {L"Consolas", 88.0f / 3.0f, 700},           // pin
+    {L"Segoe UI", 12.0f, 400},                  // small
+    {L"Segoe UI Semibold", 40.0f / 3.0f, 600},  // button
+};
+
+const wchar_t* class_name(ControlClass kind) {
+    switch (kind) {
+        case ControlClass::Static: return L"STATIC";
+        case ControlClass::Edit: return L"EDIT";
+        case ControlClass::Button: return L"BUTTON";
+    }
+    return L"STATIC";
+}
+
+float read_scale(HWND window) {
+    UINT dpi = 96;
+    using GetDpi = UINT(WINAPI*)(HWND);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto get_dpi = user32 == nullptr ? nullptr
+                                     : reinterpret_cast<GetDpi>(reinterpret_cast<void*>(
+                                           GetProcAddress(user32, "GetDpiForWindow")));
+    if (get_dpi != nullptr) {
+        const UINT value = get_dpi(window);
+        if (value != 0) dpi = value;
+    }
+    return scale_for_dpi(dpi);
+}
+
+void set_dark_caption(HWND window) {
+    using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    const auto set_attribute =
+        system_function<SetAttribute>(L"dwmapi.dll", "DwmSetWindowAttribute");
+    if (set_attribute == nullptr) return;  // older systems: the default caption is fine
+    const DWORD dark = 1;
+    const DWORD caption_colour = 0x000E0808;
+    set_attribute(window, 20, &dark, sizeof(dark));
+    set_attribute(window, 35, &caption_colour, sizeof(caption_colour));
+}
+
+void size_and_centre(HWND window, float scale) {
+    RECT outer{0, 0, dip(client_width_dip, scale), dip(client_height_dip, scale)};
+    AdjustWindowRectEx(&outer, frame_style, FALSE, 0);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HFONT make_font(const FontSpec& spec, float scale) {
+    return CreateFontW(-dip(spec.size, scale), 0, 0, 0, spec.weight, FALSE, FALSE,
+                       FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face);
+}
+
+HFONT font_for(const WindowFonts& fonts, FontRole role) {
+    switch (role) {
+        case FontRole::body_font: return fonts.body;
+        case FontRole::title_font: return fonts.title;
+        case FontRole::code_font: return fonts.code;
+        case FontRole::pin_font: return fonts.pin;
+        case FontRole::small_font: return fonts.small;
+        case FontRole::button_font: return fonts.button;
+    }
+    return fonts.body;
+}
+
+HBRUSH solid_brush(std::uint32_t rgb) { return CreateSolidBrush(colour::to_colorref(rgb)); }
+
+void place(HWND control, const DipRect& r, float scale) {
+    MoveWindow(control, dip(static_cast<float>(r.x), scale), dip(static_cast<float>(r.y), scale),
+               dip(static_cast<float>(r.width), scale), dip(static_cast<float>(r.height), scale),
+               TRUE);
+}
+
+}  // namespace
+
+HICON make_product_icon() {
+    std::vector<std::uint8_t> image = render_icon_image(32);
+    if (image.empty()) return nullptr;
+    return CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
+                                    0x00030000, 32, 32, LR_DEFAULTCOLOR);
+}
+
+WindowParts build_window_parts(HWND window) {
+    WindowParts parts;
+    parts.window = window;
+    parts.scale = read_scale(window);
+    gdiplus::start();
+    set_dark_caption(window);
+    size_and_centre(window, parts.scale);
+
+    HFONT* font_slots[] = {&parts.fonts.body, &parts.fonts.title, &parts.fonts.code,
+                           &parts.fonts.pin,  &parts.fonts.small, &parts.fonts.button};
+    for (std::size_t i = 0; i < std::size(font_specs); ++i) {
+        *font_slots[i] = make_font(font_specs[i], parts.scale);
+    }
+
+    const HINSTANCE instance =
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+    for (const ControlSpec& spec : control_specs) {
+        const std::wstring text = widen(spec.initial_text);
+        HWND control = CreateWindowExW(
+            0, class_name(spec.window_class), text.c_str(), WS_CHILD | spec.style, 0, 0, 10, 10,
+            window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+        SendMessageW(control, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(font_for(parts.fonts, spec.font)), TRUE);
+        parts.controls[index_of(spec.control)] = control;
+    }
+
+    parts.brushes.window = solid_brush(colour::window_background);
+    parts.brushes.panel = solid_brush(colour::card);
+    parts.brushes.field = solid_brush(colour::field);
+    parts.paint_icon = make_product_icon();
+
+    for (Control pin : {Control::pin_box_1, Control::pin_box_2, Control::pin_box_3}) {
+        SendMessageW(parts.control(pin), EM_SETLIMITTEXT, 4, 0);
+    }
+    for (const Placement& start : start_placements()) {
+        place(parts.control(start.control), start.place, parts.scale);
+    }
+    return parts;
+}
+
+}  // namespace vl

@@ -1,0 +1,46 @@
+#pragma once
+// The real window and everything it owns: controls, fonts, brushes and icons. Made once at
+// start-up and kept until the process ends.
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+
+#include "ui/controls.h"
+
+namespace vl {
+
+struct WindowFonts {
+    HFONT body = nullptr;
+    HFONT title = nullptr;
+    HFONT code = nullptr;
+    HFONT pin = nullptr;
+    HFONT small = nullptr;
+    HFONT button = nullptr;
+};
+
+struct WindowBrushes {
+    HBRUSH window = nullptr;  // #08080E
+    HBRUSH panel = nullptr;   // #11111B
+    HBRUSH field = nullptr;   // #0B0B13
+};
+
+struct WindowParts {
+    HWND window = nullptr;
+    float scale = 1.0f;  // the window's DPI / 96, read once
+    WindowFonts fonts;
+    WindowBrushes brushes;
+    HICON paint_icon = nullptr;
+    std::array<HWND, control_count> controls{};
+
+    HWND control(Control which) const { return controls[index_of(which)]; }
+};
+
+// Makes what the window shows, in the fixed order: scale, GDI+, caption colours, size and
+// position, fonts, controls, brushes, icon, PIN limits, start positions.
+WindowParts build_window_parts(HWND window);
+
+// The 32 x 32 product icon as an icon handle, or null.
+HICON make_product_icon();
+
+}  // namespace vl
