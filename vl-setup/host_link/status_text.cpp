@@ -29,13 +29,22 @@ bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0
 std::string split_security_code(const std::string& sas) {
     std::size_t cut = sas.size() < 3 ? sas.size() : 3;
     while (cut < sas.size() && is_continuation_byte(sas[cut])) ++cut;
-    return sas.substr(0, cut) + " " + sas.substr(cut);
+    std::string parts = sas.substr(0, cut);
+    parts += ' ';
+    parts += sas.substr(cut);
+    return parts;
 }
 
 std::string session_entry(const ActiveSessionInfo& session, const LocalClockFn& to_local) {
-    return connected_prefix + session_label(session) + "\nIP " + session.client_ip + " · " +
-           clock_text(to_local(session.started_at_ms)) + since_text +
-           split_security_code(session.sas);
+    std::string entry = connected_prefix;
+    entry += session_label(session);
+    entry += "\nIP ";
+    entry += session.client_ip;
+    entry += " · ";
+    entry += clock_text(to_local(session.started_at_ms));
+    entry += since_text;
+    entry += split_security_code(session.sas);
+    return entry;
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "host_link/tray_listener_win.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "app/window_messages.h"
+#include "host_link/tray_message.h"
+#include "support/handles_win.h"
+
+namespace vl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The process id of the service while it has one (it is 0 when the service is stopped).
+std::optional<DWORD> service_process_id(const std::wstring& service_name) {
+    UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return std::nullopt;
+    UniqueService service(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_QUERY_STATUS));
+    if (!service) return std::nullopt;
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO,
+                              reinterpret_cast<BYTE*>(&status), sizeof status, &needed))
+        return std::nullopt;
+    if (status.dwProcessId == 0) return std::nullopt;
+    return status.dwProcessId;
+}
+
+bool served_by_service(HANDLE pipe, const std::wstring& service_name) {
+    ULONG server_pid = 0;
+    if (!GetNamedPipeServerProcessId(pipe, &server_pid)) return false;
+    const auto service_pid = service_process_id(service_name);
+    return service_pid && *service_pid == server_pid;
+}
+
+// Reads exactly count bytes, taking what has arrived and polling while nothing waits; false on
+// a failing peek or read, a broken pipe, or when the deadline passes first.
+bool read_exactly(HANDLE pipe, char* buffer, std::size_t count, Clock::time_point deadline) {
+    std::size_t done = 0;
+    while (done < count) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
+        DWORD got = 0;
+        if (available > 0) {
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(available, count - done));
+            if (!ReadFile(pipe, buffer + done, want, &got, nullptr) && GetLastError() != ERROR_MORE_DATA)
+                return false;
+            done += got;
+        }
+        if (got == 0) {
+            if (Clock::now() >= deadline) return false;
+            Sleep(static_cast<DWORD>(tray_poll_interval.count()));
+        }
+    }
+    return true;
+}
+
+std::optional<TrayStatus> first_status(HANDLE pipe, Clock::time_point deadline) {
+    for (;;) {
+        std::array<std::uint8_t, frame_header_size> header{};
+        if (!read_exactly(pipe, reinterpret_cast<char*>(header.data()), header.size(), deadline))
+            return std::nullopt;
+        const std::uint32_t length = frame_body_length(header);
+        if (length > max_frame_body) return std::nullopt;
+        std::string body(length, '\0');
+        if (!read_exactly(pipe, body.data(), body.size(), deadline)) return std::nullopt;
+        // Rejected bodies and the other variants are skipped; the deadline stays.
+        auto message = decode_service_to_tray(body);
+        if (!message) continue;
+        if (auto status = tray_status_of(*message)) return status;
+    }
+}
+
+}  // namespace
+
+std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source) {
+    UniqueFile pipe(CreateFileW(source.pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    if (!pipe) return std::nullopt;
+    if (!served_by_service(pipe.get(), source.service_name)) return std::nullopt;
+    return first_status(pipe.get(), Clock::now() + tray_status_wait);
+}
+
+void run_tray_listener_loop(const TrayPipeSource& source, TrayStatusSlot& slot,
+                            const std::function<bool()>& notify, std::chrono::milliseconds pause) {
+    for (;;) {
+        slot.store(read_tray_status_once(source));
+        if (!notify()) return;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+void run_tray_pipe_listener(HWND window) {
+    run_tray_listener_loop(
+        TrayPipeSource{}, tray_status_slot(),
+        [window] { return PostMessageW(window, MSG_TRAY_STATUS, 0, 0) != FALSE; },
+        tray_listener_pause);
+}
+
+Status start_tray_pipe_listener(HWND window) {
+    try {
+        std::thread(run_tray_pipe_listener, window).detach();
+    } catch (const std::system_error& e) {
+        return fail("Canlı durum izleyicisi başlatılamadı", e.what());
+    }
+    return {};
+}
+
+}  // namespace vl
