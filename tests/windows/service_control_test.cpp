@@ -1,0 +1,95 @@
+// Service control against the real service manager, with a scripted service registered as
+// "VelmoranthHost" for the length of each test.
+#include "install/service_control_win.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/os_error_win.h"
+#include "support/service_test_support.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using namespace vltest;
+
+class ServiceControl : public testing::Test {
+protected:
+    HostServiceCleanup cleanup;
+    TempDir temp;
+    fs::path log = temp / L"starts.log";
+
+    bool register_scripted(const std::wstring& options, DWORD start_type = SERVICE_DEMAND_START) {
+        return register_host_service(quoted(fixture_exe(L"scripted_service.exe")) + L" --log " +
+                                         quoted(log) + L" " + options,
+                                     start_type);
+    }
+    int starts() const {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        int n = 0;
+        for (std::string line; std::getline(text, line);) n += line == "start";
+        return n;
+    }
+};
+
+TEST_F(ServiceControl, MissingServiceIsNotRegisteredAndCannotBeStarted) {
+    EXPECT_FALSE(vl::service_registered());
+    vl::stop_service_for_update();  // nothing to stop, nothing reported
+    const auto started = vl::start_service_and_wait();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), vl::Error(vl::os_error_text(ERROR_SERVICE_DOES_NOT_EXIST)));
+}
+
+TEST_F(ServiceControl, StoppedServiceIsStartedAndRunningOneIsLeftAlone) {
+    ASSERT_TRUE(register_scripted(L""));
+    EXPECT_TRUE(vl::service_registered());
+    ASSERT_TRUE(vl::start_service_and_wait());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    EXPECT_EQ(starts(), 1);
+    // Already running: success without a second start request.
+    ASSERT_TRUE(vl::start_service_and_wait());
+    EXPECT_EQ(starts(), 1);
+}
+
+TEST_F(ServiceControl, StopForUpdateWaitsUntilTheServiceHasStopped) {
+    ASSERT_TRUE(register_scripted(L"--stop-delay-ms 1500"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    vl::stop_service_for_update();
+    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
+TEST_F(ServiceControl, ServiceStillStoppingIsStartedOnceItStops) {
+    ASSERT_TRUE(register_scripted(L"--stop-delay-ms 3000"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    ASSERT_TRUE(send_stop());
+    ASSERT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOP_PENDING));
+    ASSERT_TRUE(vl::start_service_and_wait());
+    EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
+    EXPECT_EQ(starts(), 2);
+}
+
+TEST_F(ServiceControl, DisabledServiceGivesTheRefusalAsCause) {
+    ASSERT_TRUE(register_scripted(L"", SERVICE_DISABLED));
+    const auto started = vl::start_service_and_wait();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(),
+              vl::Error("Hizmet başlatılamadı", {vl::os_error_text(ERROR_SERVICE_DISABLED)}));
+    EXPECT_EQ(starts(), 0);
+}
+
+TEST_F(ServiceControl, PausedServiceNeverCountsAsStarted) {
+    ASSERT_TRUE(register_scripted(L"--pause"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_PAUSED));
+    const auto started = vl::start_service_and_wait();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), vl::Error("Hizmet başlatılamadı (durdurma tamamlanmadı)"));
+}
+
+}  // namespace
