@@ -1,0 +1,103 @@
+// Replacing files that other processes hold open or run, with real processes under Wine.
+#include "install/file_replacement_win.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/os_error_win.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using namespace vltest;
+
+const std::vector<std::uint8_t> new_bytes = {'n', 'e', 'w', 0, 1, 2, 3};
+
+std::vector<std::wstring> names_in(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Holds `file` without sharing for `ms` and returns once it is held.
+std::unique_ptr<Child> hold(const fs::path& file, int ms) {
+    auto child = std::make_unique<Child>(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(file) +
+                                         L" " + std::to_wstring(ms));
+    EXPECT_TRUE(child->started());
+    fs::path marker = file;
+    marker += L".held";
+    EXPECT_TRUE(wait_until([&] { return fs::exists(marker); }));
+    return child;
+}
+
+TEST(FileReplacement, FreeTargetIsWrittenInPlace) {
+    TempDir dir;
+    write_text(dir / L"a.exe", "old content that is longer");
+    ASSERT_TRUE(vl::write_file_replacing(dir / L"a.exe", new_bytes));
+    EXPECT_EQ(read_bytes(dir / L"a.exe"), new_bytes);
+    ASSERT_TRUE(vl::write_file_replacing(dir / L"fresh.exe", new_bytes));
+    EXPECT_EQ(read_bytes(dir / L"fresh.exe"), new_bytes);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"a.exe", L"fresh.exe"}));
+}
+
+TEST(FileReplacement, HolderThatLetsGoSoonNeedsNoAsideFile) {
+    TempDir dir;
+    const fs::path target = dir / L"velmoranth-tray.exe";
+    write_text(target, "old");
+    auto holder = hold(target, 1000);
+    ASSERT_TRUE(vl::write_file_replacing(target, new_bytes));
+    EXPECT_EQ(read_bytes(target), new_bytes);
+    holder->wait(std::chrono::seconds(5));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"velmoranth-tray.exe"}));
+}
+
+TEST(FileReplacement, RunningProgramIsRenamedAsideAndRemovedLater) {
+    TempDir dir;
+    const fs::path target = dir / L"velmoranth-session.exe";
+    fs::copy_file(fixture_exe(L"idle_program.exe"), target);
+    {
+        Child running(quoted(target));
+        ASSERT_TRUE(running.started());
+        ASSERT_TRUE(vl::write_file_replacing(target, new_bytes));
+        EXPECT_EQ(read_bytes(target), new_bytes);
+        const auto names = names_in(dir.path());
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_TRUE(std::regex_match(names[1], std::wregex(LR"(velmoranth-session\.exe\.eski-[1-9][0-9]*)")))
+            << names[1];
+        vl::remove_leftovers(dir.path());  // still running: stays
+        EXPECT_EQ(names_in(dir.path()).size(), 2u);
+    }  // the program ends here
+    vl::remove_leftovers(dir.path());
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"velmoranth-session.exe"}));
+}
+
+TEST(FileReplacement, FileThatRefusesWritingAndRenamingKeepsItsContent) {
+    TempDir dir;
+    const fs::path target = dir / L"velmoranth-tray.exe";
+    write_text(target, "old");
+    {
+        auto holder = hold(target, 6000);
+        const auto written = vl::write_file_replacing(target, new_bytes);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), vl::Error(vl::os_error_text(ERROR_SHARING_VIOLATION)));
+    }
+    EXPECT_EQ(read_bytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST(FileReplacement, LeftoversAreFilesNamedWithTheExactMarker) {
+    TempDir dir;
+    for (const wchar_t* name : {L"velmoranth-tray.exe.eski-1", L"notes.eski-txt", L"keep.ESKI-1", L"keep.exe"})
+        write_text(dir / name, "x");
+    fs::create_directories(dir / L"folder.eski-2");
+    fs::create_directories(dir / L"sub");
+    write_text(dir / L"sub" / L"inner.eski-3", "x");
+    vl::remove_leftovers(dir.path());
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::wstring>{L"folder.eski-2", L"keep.ESKI-1", L"keep.exe", L"sub"}));
+    EXPECT_TRUE(fs::exists(dir / L"sub" / L"inner.eski-3"));
+    vl::remove_leftovers(dir / L"missing");  // nothing to list, nothing reported
+}
+
+}  // namespace
