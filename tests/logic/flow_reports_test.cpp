@@ -1,0 +1,231 @@
+// Live status from the tray pipe, the show-manager request of a second start, and update reports.
+#include <gtest/gtest.h>
+
+#include "app/flow.h"
+#include "logic/flow_fake.h"
+
+namespace {
+
+using namespace vltest;
+using C = vl::Control;
+using vl::UpdatePhase;
+
+const std::string no_status = "Hizmetin durumu alınamadı (Velmoranth hizmeti çalışıyor mu?)";
+
+vl::TrayStatus one_session(bool access, const std::string& label = "Telefon") {
+    vl::ActiveSessionInfo s;
+    s.controller_label = label;
+    s.client_ip = "198.51.100.4";
+    s.started_at_ms = 0;
+    s.sas = "123456";
+    return vl::TrayStatus{{s}, access};
+}
+
+TEST(LiveStatus, AnEqualStatusChangesNothing) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    vl::on_tray_status(ui, one_session(true));
+    ui.controls[C::sessions_text].text = "dokunulmadı";
+    const auto before = ui.controls;
+    vl::on_tray_status(ui, one_session(true));
+    EXPECT_EQ(ui.controls, before);
+
+    vl::on_tray_status(ui, std::nullopt);
+    EXPECT_EQ(text(ui, C::sessions_text), no_status);
+    ui.controls[C::sessions_text].text = "dokunulmadı";
+    vl::on_tray_status(ui, std::nullopt);  // both none
+    EXPECT_EQ(text(ui, C::sessions_text), "dokunulmadı");
+}
+
+TEST(LiveStatus, NewSessionsRefreshOnlyTheSessionsText) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    ui.controls[C::note_text].text = "not yeniden kurulmadı";
+    vl::on_tray_status(ui, one_session(true, "Dizüstü"));
+    EXPECT_EQ(ui.latest_tray_status, one_session(true, "Dizüstü"));
+    EXPECT_EQ(text(ui, C::sessions_text),
+              "● Bağlı: Dizüstü\nIP 198.51.100.4 · 00:00 saatinden beri · güvenlik kodu 123 456");
+    EXPECT_EQ(text(ui, C::note_text), "not yeniden kurulmadı");  // no page switch
+}
+
+TEST(LiveStatus, ADifferingAccessFlagRebuildsTheManagerPage) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    ui.controls[C::note_text].text = "eski";
+    vl::on_tray_status(ui, vl::TrayStatus{{}, false});
+    EXPECT_FALSE(ui.remote_access_on);
+    EXPECT_EQ(text(ui, C::page_title), "Uzaktan bağlantı KAPALI — kimse bağlanamaz");
+    EXPECT_EQ(text(ui, C::note_text), "");  // rebuilt from notice
+    EXPECT_EQ(text(ui, C::sessions_text), "Kimse bağlı değil — bağlanılma kapalı.");
+}
+
+TEST(LiveStatus, WhileAnAccessSwitchIsInFlightTheFlagIsOnlyStored) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    fx.answer_yes = true;
+    click(ui, fx, C::access_button);
+    vl::on_tray_status(ui, one_session(false));
+    EXPECT_TRUE(ui.remote_access_on);
+    EXPECT_EQ(ui.latest_tray_status, one_session(false));
+    EXPECT_EQ(text(ui, C::access_button), "Kapatılıyor…");
+    EXPECT_FALSE(enabled(ui, C::access_button));
+    EXPECT_EQ(text(ui, C::sessions_text).rfind("● Bağlı: Telefon\n", 0), 0u);
+}
+
+TEST(LiveStatus, OffTheManagerPageTheStateFollowsButThePageStays) {
+    RecordingEffects fx;
+    auto ui = at_change_pin(fx);
+    type(ui, C::pin_box_1, "13");
+    vl::on_tray_status(ui, vl::TrayStatus{{}, false});
+    EXPECT_FALSE(ui.remote_access_on);
+    EXPECT_EQ(ui.page, Page::ChangePinPage);
+    EXPECT_EQ(text(ui, C::pin_box_1), "13");
+    EXPECT_EQ(text(ui, C::sessions_text), no_status);  // what ManagerPage last showed
+    click(ui, fx, C::second_button);
+    EXPECT_EQ(text(ui, C::sessions_text), "Kimse bağlı değil — bağlanılma kapalı.");
+}
+
+TEST(LiveStatus, AHiddenManagerStaysCurrent) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    vl::on_close_box(ui, fx);
+    ASSERT_EQ(fx.hides, 1);
+    vl::on_tray_status(ui, one_session(true));
+    EXPECT_EQ(text(ui, C::sessions_text).rfind("● Bağlı: Telefon\n", 0), 0u);
+}
+
+TEST(ShowManager, UnlockedGoesToTheAskedPageAndShowsTheWindow) {
+    struct Case {
+        std::uintptr_t wparam;
+        Page page;
+    };
+    for (const Case c : {Case{0, Page::ManagerPage}, Case{1, Page::ChangePinPage}, Case{2, Page::ManagerPage}}) {
+        RecordingEffects fx;
+        auto ui = unlocked_manager(fx);
+        vl::on_close_box(ui, fx);
+        vl::on_show_manager(ui, fx, c.wparam);
+        EXPECT_EQ(ui.page, c.page) << c.wparam;
+        EXPECT_EQ(fx.shows, 1);
+    }
+}
+
+TEST(ShowManager, BeforeTheUnlockOnlyTheWishIsKept) {
+    RecordingEffects fx;
+    auto ui = at_unlock(fx);
+    type(ui, C::pin_box_1, "48");
+    vl::on_show_manager(ui, fx, 0);
+    EXPECT_EQ(ui.page_after_unlock, Page::ManagerPage);
+    vl::on_show_manager(ui, fx, 1);
+    EXPECT_EQ(ui.page, Page::UnlockPage);
+    EXPECT_EQ(text(ui, C::pin_box_1), "48");
+    EXPECT_EQ(ui.page_after_unlock, Page::ChangePinPage);
+    EXPECT_EQ(fx.shows, 2);
+}
+
+TEST(ShowManager, AnUnlockedManagerOnTheWorkingPageStaysThere) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    vl::show_page(ui, Page::WorkingPage);
+    vl::on_show_manager(ui, fx, 1);
+    EXPECT_EQ(ui.page, Page::WorkingPage);
+    EXPECT_EQ(ui.page_after_unlock, Page::ChangePinPage);
+    EXPECT_EQ(fx.shows, 1);
+}
+
+const vl::UpdateRelease release{"1.0.0", std::string(64, 'c'), "Velmoranth-Setup.exe"};
+
+TEST(UpdateReports, EachReportSetsTheStateAndTheButton) {
+    struct Case {
+        const char* name;
+        vl::UpdateReport report;
+        UpdatePhase phase;
+        const char* caption;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"available", vl::update_report::Available{release}, UpdatePhase::Available, "Güncelle → sürüm 1.0.0", true},
+        {"up to date", vl::update_report::UpToDate{}, UpdatePhase::UpToDate, "Güncel ✓ (sürüm 0.9.8)", true},
+        {"check failed", vl::update_report::CheckFailed{"sunucuya ulaşılamadı (x)"}, UpdatePhase::Idle,
+         "Güncellemeleri denetle", true},
+        {"download failed", vl::update_report::DownloadFinished{std::unexpected("karma eşleşmedi")},
+         UpdatePhase::Idle, "Güncellemeleri denetle", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingEffects fx;
+        auto ui = unlocked_manager(fx);
+        EXPECT_EQ(text(ui, C::update_button), "Denetleniyor…");
+        EXPECT_FALSE(enabled(ui, C::update_button));
+        vl::on_update_report(ui, fx, c.report);
+        EXPECT_EQ(ui.update_state.phase, c.phase);
+        EXPECT_EQ(text(ui, C::update_button), c.caption);
+        EXPECT_EQ(enabled(ui, C::update_button), c.enabled);
+        EXPECT_EQ(ui.page, Page::ManagerPage);
+    }
+}
+
+TEST(UpdateReports, OffTheManagerPageOnlyTheStateChanges) {
+    RecordingEffects fx;
+    auto ui = at_unlock(fx);
+    vl::on_update_report(ui, fx, vl::update_report::Available{release});
+    EXPECT_EQ(ui.update_state, (vl::UpdateState{UpdatePhase::Available, release}));
+    EXPECT_EQ(text(ui, C::update_button), "");
+    type(ui, C::pin_box_1, "4827");
+    click(ui, fx, C::main_button);
+    vl::on_job_result(ui, fx, result_with([](vl::JobResult& r) { r.unlocked = true; }));
+    EXPECT_EQ(text(ui, C::update_button), "Güncelle → sürüm 1.0.0");  // known at the first show
+}
+
+TEST(UpdateReports, DownloadFailureAndStartFailureAreReported) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    vl::on_update_report(ui, fx, vl::update_report::DownloadFinished{std::unexpected("indirilen dosya doğrulanamadı")});
+    ASSERT_EQ(fx.boxes.size(), 1u);
+    EXPECT_EQ(fx.boxes[0], (Box{"Güncelleme indirilemedi:\n\nindirilen dosya doğrulanamadı", vl::BoxIcon::Warning}));
+
+    fx.installer_start = std::unexpected(vl::Error("Sistem belirtilen dosyayı bulamıyor. (os error 2)"));
+    vl::on_update_report(ui, fx, vl::update_report::DownloadFinished{"C:\\g\\Velmoranth-Setup-1.0.0-1.exe"});
+    EXPECT_EQ(fx.started_installers, std::vector<std::string>{"C:\\g\\Velmoranth-Setup-1.0.0-1.exe"});
+    ASSERT_EQ(fx.boxes.size(), 2u);
+    EXPECT_EQ(fx.boxes[1].text, "Güncelleme başlatılamadı: Sistem belirtilen dosyayı bulamıyor. (os error 2)");
+    EXPECT_EQ(ui.update_state.phase, UpdatePhase::Idle);
+    EXPECT_EQ(text(ui, C::update_button), "Güncellemeleri denetle");
+    EXPECT_EQ(fx.destroys, 0);
+}
+
+TEST(UpdateButton, WhatAPressDoesInEachState) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    fx = RecordingEffects{};
+
+    // Checking: disabled, a press does nothing.
+    click(ui, fx, C::update_button);
+    EXPECT_TRUE(fx.quiet());
+
+    vl::on_update_report(ui, fx, vl::update_report::UpToDate{});
+    click(ui, fx, C::update_button);
+    EXPECT_EQ(fx.update_checks, 1);
+    EXPECT_EQ(ui.update_state.phase, UpdatePhase::Checking);
+    EXPECT_EQ(text(ui, C::update_button), "Denetleniyor…");
+    EXPECT_FALSE(enabled(ui, C::update_button));
+
+    vl::on_update_report(ui, fx, vl::update_report::CheckFailed{"x"});
+    click(ui, fx, C::update_button);
+    EXPECT_EQ(fx.update_checks, 2);
+
+    vl::on_update_report(ui, fx, vl::update_report::Available{release});
+    click(ui, fx, C::update_button);
+    EXPECT_EQ(fx.downloads, std::vector<vl::UpdateRelease>{release});
+    EXPECT_EQ(ui.update_state.phase, UpdatePhase::Downloading);
+    EXPECT_EQ(text(ui, C::update_button), "İndiriliyor…");
+    EXPECT_FALSE(enabled(ui, C::update_button));
+    click(ui, fx, C::update_button);
+    EXPECT_EQ(fx.downloads.size(), 1u);
+    EXPECT_EQ(fx.update_checks, 2);
+
+    vl::on_update_report(ui, fx, vl::update_report::DownloadFinished{"C:\\g\\new.exe"});
+    EXPECT_EQ(fx.destroys, 1);
+    EXPECT_TRUE(fx.boxes.empty());
+}
+
+}  // namespace
