@@ -4,6 +4,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <thread>
@@ -23,8 +24,22 @@ constexpr const wchar_t* secrets_temp_name = L"secrets.bin.tmp";
 constexpr const wchar_t* lock_name = L"secrets.lock";
 constexpr DWORD secrets_size_limit = 64 * 1024;
 
+bool system_folder_wanted = false;
+
+// ProgramData as the system names it, whatever the environment says.
+std::wstring known_program_data() {
+    wchar_t* path = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path)) && path != nullptr) out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
 // Set and valid UTF-16 (no unpaired surrogate), otherwise the fixed fallback.
 std::wstring program_data() {
+    if (system_folder_wanted) {
+        if (std::wstring known = known_program_data(); !known.empty()) return known;
+    }
     std::vector<wchar_t> buffer(32768);
     const DWORD n = GetEnvironmentVariableW(L"ProgramData", buffer.data(), static_cast<DWORD>(buffer.size()));
     const std::wstring fallback = widen(vl::core::program_data_fallback);
@@ -45,6 +60,8 @@ std::wstring program_data() {
 std::string read_failure_text() { return "secrets.bin okunamadı"; }
 
 }  // namespace
+
+void use_system_program_data() { system_folder_wanted = true; }
 
 std::wstring host_data_dir() { return widen(vl::core::host_data_dir(narrow(program_data()))); }
 

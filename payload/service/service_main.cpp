@@ -6,6 +6,7 @@
 #include <string>
 
 #include "service/console_io.h"
+#include "service/data_folder.h"
 #include "service/handles.h"
 #include "service/simulation.h"
 #include "service/text.h"
@@ -57,6 +58,7 @@ void linger_when_asked() {
 
 void WINAPI service_main(DWORD, wchar_t**) {
     const std::wstring name(vl::core::service_name);
+    use_system_program_data();
     status_handle = RegisterServiceCtrlHandlerExW(name.c_str(), on_control, nullptr);
     if (status_handle == nullptr) return;
     OwnedHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
