@@ -25,6 +25,7 @@ using Answer = Outcome<Json>;
 
 constexpr std::string_view not_set_up = "Host kurulmamış; önce kurulumu çalıştırın";
 constexpr std::string_view no_pin = "PIN girilmedi";
+constexpr std::string_view damaged_state = "secrets.bin bozuk; kurulumu yeniden çalıştırın";
 
 Outcome<std::string> read_pin() {
     auto lines = read_input_lines(1);
@@ -58,8 +59,10 @@ Answer with_host_state(const std::function<Answer(HostState&)>& change) {
     if (!lock) return std::unexpected(lock.error());
     auto loaded = load_host_state(*lock);
     if (!loaded) return std::unexpected(loaded.error());
-    if (!*loaded || (*loaded)->iterations == 0) return fail(std::string(not_set_up));
-    HostState state = **loaded;
+    if (loaded->kind == StoredState::Kind::Damaged) return fail(std::string(damaged_state));
+    if (loaded->kind == StoredState::Kind::Missing || loaded->state.iterations == 0)
+        return fail(std::string(not_set_up));
+    HostState state = loaded->state;
     const HostState before = state;
     Answer answer = change(state);
     if (state != before)
@@ -78,12 +81,15 @@ Answer setup(const Options& options) {
     if (auto ok = prepare_host_data_dir(); !ok) return std::unexpected(ok.error());
     auto lock = StateLock::acquire();
     if (!lock) return std::unexpected(lock.error());
-    HostState state;
     auto loaded = load_host_state(*lock);
-    if (loaded && *loaded) {
-        state = **loaded;  // a repair keeps the identity, and with it the pairing
+    if (!loaded) return std::unexpected(loaded.error());
+    HostState state;
+    if (loaded->kind == StoredState::Kind::Present) {
+        state = loaded->state;  // a repair keeps the identity, and with it the pairing
     } else {
-        if (!loaded) write_stdout("Uyarı: " + loaded.error().message + "; yeni host kimliği oluşturuldu\n");
+        // A damaged file cannot give its identity back; setting up again is the repair.
+        if (loaded->kind == StoredState::Kind::Damaged)
+            write_stdout("Uyarı: secrets.bin bozuk; yeni host kimliği oluşturuldu\n");
         if (auto ok = random_bytes(state.identity); !ok) return std::unexpected(ok.error());
     }
     state.api_base = *options.api;

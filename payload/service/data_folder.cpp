@@ -123,26 +123,26 @@ StateLock::~StateLock() {
     if (handle_ != nullptr) CloseHandle(handle_);
 }
 
-Outcome<std::optional<HostState>> load_host_state(const StateLock&) {
+Outcome<StoredState> load_host_state(const StateLock&) {
     const std::wstring path = host_data_file(secrets_name);
     OwnedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::optional<HostState>{};
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return StoredState{};
         return fail(read_failure_text(), os_error_text(error));
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) return fail(read_failure_text(), os_error_text(GetLastError()));
-    if (size.QuadPart > secrets_size_limit) return fail(read_failure_text(), "dosya çok büyük");
+    if (size.QuadPart > secrets_size_limit) return StoredState{StoredState::Kind::Damaged, {}};
     std::vector<std::uint8_t> bytes(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
     if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
                            got != bytes.size()))
         return fail(read_failure_text(), os_error_text(GetLastError()));
     auto state = decode_host_state(bytes);
-    if (!state) return fail(read_failure_text(), "biçim tanınmadı");
-    return std::optional<HostState>(std::move(*state));
+    if (!state) return StoredState{StoredState::Kind::Damaged, {}};
+    return StoredState{StoredState::Kind::Present, std::move(*state)};
 }
 
 Done save_host_state(const StateLock&, const HostState& state) {

@@ -37,8 +37,13 @@ private:
     void* handle_;
 };
 
-// nullopt when the host was never set up (no file). A file that does not decode is an error.
-Outcome<std::optional<HostState>> load_host_state(const StateLock&);
+struct StoredState {
+    enum class Kind { Missing, Present, Damaged } kind = Kind::Missing;
+    HostState state;  // when Present
+};
+// Missing before the first setup; Damaged when the file is there but does not decode. Only a
+// failure to read the file is an error.
+Outcome<StoredState> load_host_state(const StateLock&);
 // Writes a temporary file next to secrets.bin and moves it over the old one, so a reader never
 // sees half a file and a failed write leaves the old one whole.
 Done save_host_state(const StateLock&, const HostState& state);

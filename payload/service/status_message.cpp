@@ -35,7 +35,8 @@ std::vector<std::uint8_t> frame(const std::string& body) {
 std::vector<std::uint8_t> current_status_frame() {
     std::optional<HostState> state;
     if (auto lock = StateLock::acquire()) {
-        if (auto loaded = load_host_state(*lock)) state = *loaded;
+        if (auto loaded = load_host_state(*lock); loaded && loaded->kind == StoredState::Kind::Present)
+            state = loaded->state;
     }
     const nlohmann::json message = status_message(state, simulated_sessions(), now_unix_ms());
     return frame(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

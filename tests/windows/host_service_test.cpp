@@ -290,6 +290,24 @@ TEST_F(HostServiceCommands, BadCommandLinesAndInputFailWithAnErrorReport) {
     }
 }
 
+TEST_F(HostServiceCommands, ADamagedStateFileIsRefusedAndRepairedBySetup) {
+    const std::string first_code = setup("4821")["display_code"];
+    auto bytes = vltest::read_bytes(secrets());
+    bytes.resize(bytes.size() / 2);
+    vltest::write_text(secrets(), std::string(bytes.begin(), bytes.end()));
+    const Ran refused = with_pin(L"unlock", "4821");
+    EXPECT_EQ(refused.exit_code, 1u);
+    EXPECT_EQ(refused.err, "Error: secrets.bin bozuk; kurulumu yeniden çalıştırın\n");
+    // The warning comes on a line of its own before the answer, which is still the last line.
+    const Ran repaired = run_service(L"setup --json " + api, "4821\n");
+    ASSERT_EQ(repaired.exit_code, 0u) << repaired.err;
+    EXPECT_TRUE(repaired.out.starts_with("Uyarı: secrets.bin bozuk")) << repaired.out;
+    const Json answer = answer_of(repaired);
+    ASSERT_TRUE(answer["display_code"].is_string());
+    EXPECT_NE(answer["display_code"].get<std::string>(), first_code) << "a damaged identity cannot be kept";
+    EXPECT_EQ(with_pin(L"unlock", "4821").exit_code, 0u);
+}
+
 TEST_F(HostServiceCommands, AnOperatingSystemFailureComesWithItsCause) {
     // ProgramData names a file, so the data folder cannot be made under it.
     const fs::path file = program_data / L"not-a-folder";
