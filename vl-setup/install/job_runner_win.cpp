@@ -1,0 +1,117 @@
+#include "install/job_runner_win.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "app/result_slot.h"
+#include "app/window_messages.h"
+#include "host_link/service_client_win.h"
+#include "install/api_base.h"
+#include "install/layout_win.h"
+#include "install/uninstall_win.h"
+#include "support/text_win.h"
+
+namespace vl {
+
+namespace {
+
+ResultSlot<JobResult>& job_result_slot() {
+    static ResultSlot<JobResult> slot;
+    return slot;
+}
+
+RemoteAccess as_remote_access(RemoteAccessState state) {
+    switch (state) {
+        case RemoteAccessState::On: return RemoteAccess::On;
+        case RemoteAccessState::Off: return RemoteAccess::Off;
+        case RemoteAccessState::NotReported: break;
+    }
+    return RemoteAccess::NotReported;
+}
+
+struct Performer {
+    const JobEnvironment& environment;
+    JobResult result = blank_job_result();
+
+    void operator()(const job::Install& job) {
+        auto installed = install(job.pin, environment.api_base_url, environment.payloads);
+        if (!installed) {
+            result.error = error_line(installed.error());
+            return;
+        }
+        result.display_code = installed->display_code;
+        result.pairing_code = installed->pairing_code;
+        result.kept_setup = installed->kept_setup;
+    }
+    void operator()(const job::Uninstall&) { uninstall(); }
+    void operator()(const job::NewPairingCode&) {
+        result.kept_setup = true;
+        auto reply = service_pairing_code(install_dir());
+        if (!reply) {
+            result.error = "Bağlantı kodu alınamadı: " + error_line(reply.error());
+            return;
+        }
+        result.display_code = reply->display_code;
+        result.pairing_code = reply->pairing_code;
+    }
+    void operator()(const job::ChangePin& job) {
+        auto changed = service_change_pin(install_dir(), job.current_pin, job.new_pin);
+        if (!changed) {
+            result.error = error_line(changed.error());
+            return;
+        }
+        result.pin_changed = true;
+    }
+    void operator()(const job::Unlock& job) {
+        auto state = service_unlock(install_dir(), job.pin);
+        if (!state) {
+            result.error = error_line(state.error());
+            return;
+        }
+        result.unlocked = true;
+        result.remote_access = as_remote_access(*state);
+    }
+    void operator()(const job::SetAccess& job) {
+        result.access_result = true;
+        auto set = service_set_access(install_dir(), job.pin, job.enable);
+        if (!set) {
+            result.error = error_line(set.error());
+            return;
+        }
+        result.remote_access = job.enable ? RemoteAccess::On : RemoteAccess::Off;
+    }
+};
+
+std::vector<std::string> own_command_line() {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr) return args;
+    for (int i = 0; i < count; ++i) args.push_back(narrow(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+
+}  // namespace
+
+std::string api_base_url() { return api_base_url_from(own_command_line()); }
+
+JobEnvironment program_job_environment() { return {payload_bytes, api_base_url()}; }
+
+JobResult perform_job(const Job& job, const JobEnvironment& environment) {
+    Performer performer{environment};
+    std::visit(performer, job);
+    return performer.result;
+}
+
+void run_job(const Job& job, HWND window) {
+    store_job_result(perform_job(job, program_job_environment()));
+    PostMessageW(window, MSG_JOB_RESULT, 0, 0);  // fails only when the window is gone
+}
+
+void store_job_result(JobResult result) { job_result_slot().store(std::move(result)); }
+
+std::optional<JobResult> take_job_result() { return job_result_slot().take(); }
+
+}  // namespace vl

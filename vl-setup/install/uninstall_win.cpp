@@ -1,0 +1,44 @@
+#include "install/uninstall_win.h"
+
+#include <windows.h>
+
+#include "host_link/host_programs.h"
+#include "host_link/service_client_win.h"
+#include "install/folder_removal.h"
+#include "install/host_processes_win.h"
+#include "install/layout_names.h"
+#include "install/layout_win.h"
+#include "install/shortcuts_win.h"
+#include "install/uninstall_entry_win.h"
+#include "support/command_runner_win.h"
+#include "support/text_win.h"
+
+namespace vl {
+
+namespace {
+
+constexpr DWORD pause_before_deleting_ms = 800;
+
+bool file_exists(const fs::path& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+void uninstall() {
+    const fs::path dir = install_dir();
+    stop_host_processes();
+    remove_shortcuts();
+    // Without the service program the service, if any, stays registered.
+    if (file_exists(dir / widen(host::service_program))) service_uninstall(dir);
+    remove_uninstall_entry();
+    Sleep(pause_before_deleting_ms);
+    for (const auto name : {host::service_program, host::session_program, host::tray_program,
+                            layout::icon_name}) {
+        DeleteFileW((dir / widen(name)).c_str());
+    }
+    // This program usually runs from the folder; cmd removes it once we have had time to exit.
+    (void)start_detached("cmd", {"/c", delayed_folder_removal_script(display_text(dir))}, true);
+}
+
+}  // namespace vl
