@@ -203,6 +203,20 @@ TEST(EnterKey, DoesNotRepeatAJobWhileTheMainButtonWaits) {
     EXPECT_EQ(text(change, C::main_button), "Değiştiriliyor…");
 }
 
+TEST(EnterKey, AButtonHiddenByAPageSwitchLosesTheFocus) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    click(ui, fx, C::code_button);
+    ui.controls.focus = C::access_button;
+    vl::on_job_result(ui, fx, code_result("AB12-CD34", true));
+    ASSERT_EQ(ui.page, Page::ResultPage);
+    EXPECT_EQ(ui.controls.focus, std::nullopt);
+    fx = RecordingEffects{};
+    enter(ui, fx);  // the page's main action ("Kapat"), not the hidden access switch
+    EXPECT_TRUE(fx.questions.empty());
+    EXPECT_EQ(fx.hides, 1);
+}
+
 TEST(EscapeKey, NeverDoesAnything) {
     const std::function<vl::UiState(RecordingEffects&)> starts[] = {
         [](RecordingEffects& fx) { return at_welcome(fx); }, at_choose_pin, at_working_install, at_installer_result,

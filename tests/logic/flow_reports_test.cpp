@@ -81,8 +81,10 @@ TEST(LiveStatus, OffTheManagerPageTheStateFollowsButThePageStays) {
     EXPECT_EQ(ui.page, Page::ChangePinPage);
     EXPECT_EQ(text(ui, C::pin_box_1), "13");
     EXPECT_EQ(text(ui, C::sessions_text), no_status);  // what ManagerPage last showed
+    vl::on_tray_status(ui, one_session(false));           // same flag, new sessions
+    EXPECT_EQ(text(ui, C::sessions_text), no_status);
     click(ui, fx, C::second_button);
-    EXPECT_EQ(text(ui, C::sessions_text), "Kimse bağlı değil — bağlanılma kapalı.");
+    EXPECT_EQ(text(ui, C::sessions_text).rfind("● Bağlı: Telefon\n", 0), 0u);
 }
 
 TEST(LiveStatus, AHiddenManagerStaysCurrent) {

@@ -26,9 +26,8 @@ void show_page(UiState& ui, Page page) {
     }
     for (const ControlText& t : view.texts) set_text(ui, t.control, t.text);
     for (Control c : view.disabled) set_enabled(ui, c, false);
-    for (const FramedArea& area : framed_areas(view.layout)) {
-        if (controls[area.control].shown) controls.framed_areas.push_back(area);
-    }
+    const auto frames = framed_areas(view.layout);
+    controls.framed_areas.assign(frames.begin(), frames.end());
 
     set_text(ui, Control::main_button, view.main_caption);
     set_enabled(ui, Control::main_button, view.main_enabled);
