@@ -56,6 +56,8 @@ std::vector<std::string> read_input_lines(size_t count) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
+    // The input holds PINs: leave no copy behind in freed memory.
+    SecureZeroMemory(data.data(), data.size());
     return lines;
 }
 

@@ -50,7 +50,7 @@ OwnedFile create_pipe() {
                                       1, pipe_buffer, pipe_buffer, 0, &attributes));
 }
 
-// Waits for a client; false when stopped.
+// Waits for a client; false when stopped or when the instance failed.
 bool wait_for_client(HANDLE pipe, HANDLE stop, HANDLE event) {
     for (;;) {
         OVERLAPPED io{};
@@ -62,7 +62,10 @@ bool wait_for_client(HANDLE pipe, HANDLE stop, HANDLE event) {
             DisconnectNamedPipe(pipe);
             continue;
         }
-        if (error != ERROR_IO_PENDING) return WaitForSingleObject(stop, retry_create_ms) != WAIT_OBJECT_0;
+        if (error != ERROR_IO_PENDING) {  // the instance is unusable: make a new one after a pause
+            WaitForSingleObject(stop, retry_create_ms);
+            return false;
+        }
         DWORD ignored = 0;
         const Wait result = finish(pipe, io, stop, INFINITE, ignored);
         if (result == Wait::Stopped) return false;
@@ -106,7 +109,10 @@ void serve_tray_pipe(HANDLE stop) {
             }
         }
         ResetEvent(event.get());
-        if (!wait_for_client(pipe.get(), stop, event.get())) continue;
+        if (!wait_for_client(pipe.get(), stop, event.get())) {
+            pipe.reset();
+            continue;
+        }
         ResetEvent(event.get());
         send_status(pipe.get(), stop, event.get());
         DisconnectNamedPipe(pipe.get());
