@@ -1,0 +1,206 @@
+#include "e2e/window_driver.h"
+
+#include <objidl.h>
+
+#include <algorithm>
+// GDI+ headers expect min and max unqualified (the build defines NOMINMAX).
+using std::max;
+using std::min;
+#include <gdiplus.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "support/text_win.h"
+#include "support/win_test_support.h"
+
+namespace vltest {
+
+int distance(Rgb a, Rgb b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+Rgb rgb(std::uint32_t hex) {
+    return {static_cast<int>((hex >> 16) & 0xFF), static_cast<int>((hex >> 8) & 0xFF),
+            static_cast<int>(hex & 0xFF)};
+}
+
+Rgb over(std::uint32_t argb, std::uint32_t background_rgb) {
+    const double a = ((argb >> 24) & 0xFF) / 255.0;
+    const Rgb f = rgb(argb), b = rgb(background_rgb);
+    auto mix = [a](int fg, int bg) { return static_cast<int>(fg * a + bg * (1 - a) + 0.5); };
+    return {mix(f.r, b.r), mix(f.g, b.g), mix(f.b, b.b)};
+}
+
+WindowDriver::WindowDriver(HWND main, float scale) : main_(main), scale_(scale) {
+    for (HWND child = GetWindow(main, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        children_.push_back(child);
+    }
+}
+
+std::string WindowDriver::text(Ctl c) const {
+    wchar_t buffer[1024] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(control(c), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, &length);
+    return vl::narrow(std::wstring(buffer, length));
+}
+
+bool WindowDriver::shown(Ctl c) const {
+    return (GetWindowLongW(control(c), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+bool WindowDriver::enabled(Ctl c) const { return IsWindowEnabled(control(c)) != FALSE; }
+
+RECT WindowDriver::place(Ctl c) const {
+    RECT r{};
+    GetWindowRect(control(c), &r);
+    MapWindowPoints(HWND_DESKTOP, main_, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+SIZE WindowDriver::client_size() const {
+    RECT r{};
+    GetClientRect(main_, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+std::optional<Ctl> WindowDriver::focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info)) return std::nullopt;
+    for (int i = 0; i < control_total && i < static_cast<int>(children_.size()); ++i) {
+        if (children_[i] == info.hwndFocus) return static_cast<Ctl>(i);
+    }
+    return std::nullopt;
+}
+
+std::vector<Ctl> WindowDriver::shown_controls() const {
+    std::vector<Ctl> list;
+    for (int i = 0; i < control_total; ++i) {
+        if (shown(static_cast<Ctl>(i))) list.push_back(static_cast<Ctl>(i));
+    }
+    return list;
+}
+
+void WindowDriver::set_text(Ctl c, const std::string& utf8) const {
+    const std::wstring text = vl::widen(utf8);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(control(c), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+void WindowDriver::click(Ctl c) const { PostMessageW(control(c), BM_CLICK, 0, 0); }
+
+void WindowDriver::key(UINT virtual_key) const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info);
+    const HWND target = info.hwndFocus != nullptr ? info.hwndFocus : main_;
+    PostMessageW(target, WM_KEYDOWN, virtual_key, 1);
+    PostMessageW(target, WM_KEYUP, virtual_key, 0xC0000001);
+}
+
+void WindowDriver::close_box() const { PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+bool WindowDriver::wait_for_title(const std::string& utf8) const {
+    const bool ok = wait_until([&] { return text(Ctl::page_title) == utf8; });
+    settle();
+    return ok;
+}
+
+void WindowDriver::settle() const {
+    // A sent message is answered only after everything posted before it was handled.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+void WindowDriver::capture() {
+    const SIZE size = client_size();
+    width_ = size.cx;
+    height_ = size.cy;
+    POINT origin{0, 0};
+    ClientToScreen(main_, &origin);
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* data = static_cast<const std::uint32_t*>(bits);
+    pixels_.assign(data, data + static_cast<std::size_t>(width_) * height_);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+Rgb WindowDriver::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {-999, -999, -999};
+    return rgb(pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF);
+}
+
+bool WindowDriver::save_png(const std::filesystem::path& file) const {
+    if (pixels_.empty()) return false;
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+    bool saved = false;
+    {
+        std::vector<std::uint32_t> opaque(pixels_);
+        for (auto& p : opaque) p |= 0xFF000000u;
+        Gdiplus::Bitmap image(width_, height_, width_ * 4, PixelFormat32bppARGB,
+                              reinterpret_cast<BYTE*>(opaque.data()));
+        // The PNG encoder that GDI+ ships with.
+        const CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+        std::filesystem::create_directories(file.parent_path());
+        saved = image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}
+
+HWND find_message_box(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{pid, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (owner == s->pid && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string message_box_text(HWND box) {
+    // The message is the box's static control with id 0xFFFF.
+    HWND text = GetDlgItem(box, 0xFFFF);
+    wchar_t buffer[2048] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(text, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 5000, &length);
+    return vl::narrow(std::wstring(buffer, length));
+}
+
+}  // namespace vltest

@@ -1,0 +1,79 @@
+#pragma once
+// Works the real window from the test process as a person would, through window messages:
+// reads texts, fills PIN boxes, clicks, presses keys, and reads the pixels of the screen.
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vltest {
+
+// The 21 child controls in creation order (which is also their z-order).
+enum class Ctl {
+    product_label, page_title, body_text, note_text, pin_box_1, pin_box_2, pin_box_3,
+    change_pin_button, message_line, code_caption, code_text, copy_button, code_button,
+    sessions_caption, panel_button, main_button, second_button, update_button, elsewhere_button,
+    sessions_text, access_button,
+};
+inline constexpr int control_total = 21;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+// Largest difference of the three channels.
+int distance(Rgb a, Rgb b);
+Rgb rgb(std::uint32_t hex);
+// The colour seen when an ARGB colour is drawn over an opaque background.
+Rgb over(std::uint32_t argb, std::uint32_t background_rgb);
+
+class WindowDriver {
+public:
+    // scale: the DPI the window was started at, over 96.
+    WindowDriver(HWND main, float scale);
+
+    HWND main() const { return main_; }
+    HWND control(Ctl c) const { return children_.at(static_cast<std::size_t>(c)); }
+    std::size_t child_count() const { return children_.size(); }
+    float scale() const { return scale_; }
+    int px(float dip_value) const { return static_cast<int>(dip_value * scale_); }
+
+    std::string text(Ctl c) const;  // UTF-8, through WM_GETTEXT
+    bool shown(Ctl c) const;
+    bool enabled(Ctl c) const;
+    RECT place(Ctl c) const;  // in client coordinates
+    SIZE client_size() const;
+    std::optional<Ctl> focus() const;
+    std::vector<Ctl> shown_controls() const;
+
+    void set_text(Ctl c, const std::string& utf8) const;
+    void click(Ctl c) const;          // posted BM_CLICK, so a message box does not block us
+    void key(UINT virtual_key) const; // WM_KEYDOWN/UP posted to the focused control
+    void close_box() const;           // SC_CLOSE, as the caption's close box sends it
+
+    // Waits until the page title reads as given (the flow changes it on every page switch).
+    bool wait_for_title(const std::string& utf8) const;
+    // Waits until the window has no more pending paint work.
+    void settle() const;
+
+    // The client area as shown on screen, 0xRRGGBB per pixel.
+    void capture();
+    Rgb pixel(int x, int y) const;  // device pixels, client coordinates
+    Rgb pixel_dip(float x, float y) const { return pixel(px(x), px(y)); }
+    bool save_png(const std::filesystem::path& file) const;
+
+private:
+    HWND main_;
+    std::vector<HWND> children_;
+    float scale_ = 1.0f;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+// A top-level message box owned by the window's process, if one is open.
+HWND find_message_box(DWORD pid);
+std::string message_box_text(HWND box);
+
+}  // namespace vltest

@@ -1,0 +1,346 @@
+// The real window under Wine on the test display, worked from this process through window
+// messages at 96 and 144 DPI: page texts, what is shown, where it sits, the painted colours at
+// known points, and a screenshot of every page reached (written to VL_DOCS_DIR).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "e2e/window_driver.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vltest::Child;
+using vltest::Ctl;
+using vltest::WindowDriver;
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* window_class = L"VelmoranthSetup";
+constexpr const wchar_t* window_title = L"Velmoranth";
+
+const std::string warning =
+    "Yalnızca kendi bilgisayarınıza veya sahibinin açıkça izin verdiği bilgisayara kurun. "
+    "Bağlantı sırasında ekranda her zaman renkli bir çerçeve görünür.";
+const std::string first_install_body =
+    "Bu bilgisayara telefonunuzdan veya başka bir bilgisayardan, tarayıcı üzerinden güvenle "
+    "bağlanabilmeniz için Velmoranth'i kurar.\r\n\r\nKurulum bir dakika sürer; yalnızca 4 haneli "
+    "bir PIN belirlemeniz istenir.";
+const std::string removal_body =
+    "Velmoranth Host bu bilgisayardan kaldırılacak. Uzaktan erişim hemen kapanır.\r\n\r\nKimlik "
+    "anahtarı ve bağlantı geçmişi saklanır; yeniden kurarsanız eşleştirme korunur.";
+const std::string update_body =
+    "Velmoranth bu bilgisayarda zaten kurulu.\r\n\r\nGüncelleme yalnızca programı yeniler: "
+    "PIN'iniz, eşleştirme ve yetkili cihazlar korunur. Açık bir uzak oturum varsa kapanır.";
+const std::string choose_pin_body =
+    "Bu bilgisayara bağlanırken her seferinde sorulacak 4 haneli bir PIN seçin. PIN yalnızca bu "
+    "bilgisayarda saklanır, internete gönderilmez.";
+
+// Painted colours (0xRRGGBB, 0xAARRGGBB where drawn with transparency).
+constexpr std::uint32_t header_top = 0x1E1640;
+constexpr std::uint32_t window_background = 0x08080E;
+constexpr std::uint32_t card = 0x11111B;
+constexpr std::uint32_t accent_start = 0x6366F1;
+constexpr std::uint32_t accent_end = 0x8B5CF6;
+constexpr std::uint32_t normal_button = 0x1A1A29;
+constexpr std::uint32_t field = 0x0B0B13;
+constexpr std::uint32_t focus_frame = 0xE68B5CF6;
+constexpr std::uint32_t frame_border = 0x2A2A40;
+
+// Sets the display DPI the next started program sees, and puts the old value back.
+class ScopedDpi {
+public:
+    explicit ScopedDpi(DWORD dpi) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                        KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+        DWORD size = sizeof(old_);
+        had_old_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr,
+                                    reinterpret_cast<BYTE*>(&old_), &size) == ERROR_SUCCESS;
+        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                       sizeof(dpi));
+    }
+    ~ScopedDpi() {
+        if (had_old_) {
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_),
+                           sizeof(old_));
+        } else {
+            RegDeleteValueW(key_, L"LogPixels");
+        }
+        RegCloseKey(key_);
+    }
+    ScopedDpi(const ScopedDpi&) = delete;
+    ScopedDpi& operator=(const ScopedDpi&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+    DWORD old_ = 0;
+    bool had_old_ = false;
+};
+
+// Registers a placeholder "VelmoranthHost" service (never started) and deletes it at the end.
+class RegisteredService {
+public:
+    explicit RegisteredService(const fs::path& program) {
+        manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        if (!manager_) return;
+        const std::wstring command = vltest::quoted(program);
+        service_ = CreateServiceW(manager_, L"VelmoranthHost", L"VelmoranthHost", SERVICE_ALL_ACCESS,
+                                  SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                                  SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr, nullptr,
+                                  nullptr, nullptr);
+    }
+    ~RegisteredService() {
+        if (service_) {
+            DeleteService(service_);
+            CloseServiceHandle(service_);
+        }
+        if (manager_) CloseServiceHandle(manager_);
+    }
+    bool ok() const { return service_ != nullptr; }
+
+private:
+    SC_HANDLE manager_ = nullptr;
+    SC_HANDLE service_ = nullptr;
+};
+
+struct Layout {
+    Ctl control;
+    int x, y, w, h;  // DIP
+};
+
+class Window : public testing::TestWithParam<DWORD> {
+protected:
+    // Wine resets ProgramFiles in every new process, so the prefix's real locations are used
+    // and whatever the test put there is removed again.
+    fs::path install = L"C:\\Program Files\\Velmoranth";
+    fs::path data = L"C:\\ProgramData\\Velmoranth";
+    ScopedDpi dpi{GetParam()};
+    float scale = static_cast<float>(GetParam()) / 96.0f;
+    std::unique_ptr<Child> app;
+    std::unique_ptr<WindowDriver> ui;
+
+    void start(const std::wstring& options = L"") {
+        app = std::make_unique<Child>(vltest::quoted(vltest::product_exe()) + options);
+        ASSERT_TRUE(app->started());
+        HWND main = nullptr;
+        ASSERT_TRUE(vltest::wait_until([&] {
+            auto found = vltest::windows_of(app->pid(), window_class, window_title);
+            if (found.empty() || !IsWindowVisible(found[0])) return false;
+            main = found[0];
+            return true;
+        }));
+        ui = std::make_unique<WindowDriver>(main, scale);
+        ASSERT_EQ(ui->child_count(), 21u);
+    }
+    void SetUp() override {
+        ASSERT_FALSE(fs::exists(install)) << "left over by an earlier test";
+        ASSERT_FALSE(fs::exists(data)) << "left over by an earlier test";
+    }
+    void TearDown() override {
+        if (app && app->running()) {
+            for (HWND w : vltest::windows_of(app->pid(), window_class, window_title))
+                PostMessageW(w, WM_CLOSE, 0, 0);
+            app->wait(5s);
+        }
+        app.reset();
+        std::error_code ignored;
+        fs::remove_all(install, ignored);
+        fs::remove_all(data, ignored);
+    }
+    void prepare_installed_host() {
+        fs::create_directories(install);
+        fs::copy_file(vltest::payload_file(L"velmoranth-service.exe"),
+                      install / L"velmoranth-service.exe");
+        fs::create_directories(data);
+        vltest::write_text(data / L"secrets.bin", "x");
+    }
+    int px(int dip) const { return static_cast<int>(static_cast<float>(dip) * scale); }
+
+    void expect_shown(std::set<Ctl> wanted) {
+        wanted.insert(Ctl::main_button);
+        const auto list = ui->shown_controls();
+        EXPECT_EQ(std::set<Ctl>(list.begin(), list.end()), wanted);
+    }
+    void expect_layout(std::initializer_list<Layout> table) {
+        for (const Layout& l : table) {
+            SCOPED_TRACE(static_cast<int>(l.control));
+            const RECT r = ui->place(l.control);
+            EXPECT_EQ(r.left, px(l.x));
+            EXPECT_EQ(r.top, px(l.y));
+            EXPECT_EQ(r.right - r.left, px(l.w));
+            EXPECT_EQ(r.bottom - r.top, px(l.h));
+        }
+    }
+    void expect_colour(float x_dip, float y_dip, vltest::Rgb wanted, int tolerance = 4) {
+        const vltest::Rgb seen = ui->pixel_dip(x_dip, y_dip);
+        EXPECT_LE(vltest::distance(seen, wanted), tolerance)
+            << "at (" << x_dip << ", " << y_dip << ") DIP: seen " << seen.r << "," << seen.g << ","
+            << seen.b << " wanted " << wanted.r << "," << wanted.g << "," << wanted.b;
+    }
+    // The screenshot of the page, named for the DPI.
+    void screenshot(const std::string& name) {
+        const fs::path docs = vltest::env_dir(L"VL_DOCS_DIR");
+        if (docs.empty()) return;
+        const std::string suffix = GetParam() == 96 ? "" : "-" + std::to_string(GetParam()) + "dpi";
+        EXPECT_TRUE(ui->save_png(docs / (name + suffix + ".png")));
+    }
+};
+
+TEST_P(Window, ClientSizeCentringAndStartPositions) {
+    start();
+    const SIZE client = ui->client_size();
+    EXPECT_EQ(client.cx, px(560));
+    EXPECT_EQ(client.cy, px(480));
+    RECT outer{};
+    GetWindowRect(ui->main(), &outer);
+    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2);
+    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
+    // The system adds WS_CLIPSIBLINGS to every top-level window.
+    const LONG style = GetWindowLongW(ui->main(), GWL_STYLE) & ~(WS_VISIBLE | WS_CLIPSIBLINGS);
+    EXPECT_EQ(static_cast<DWORD>(style), 0x02CA0000u);
+    expect_layout({{Ctl::main_button, 388, 416, 140, 40}, {Ctl::second_button, 266, 416, 110, 40}});
+    // The PIN boxes take at most four characters.
+    for (Ctl pin : {Ctl::pin_box_1, Ctl::pin_box_2, Ctl::pin_box_3})
+        EXPECT_EQ(SendMessageW(ui->control(pin), EM_GETLIMITTEXT, 0, 0), 4);
+}
+
+TEST_P(Window, FirstInstallationWelcome) {
+    start();
+    ASSERT_TRUE(ui->wait_for_title("Kurulum"));
+    EXPECT_EQ(ui->text(Ctl::body_text), first_install_body);
+    EXPECT_EQ(ui->text(Ctl::note_text), warning);
+    EXPECT_EQ(ui->text(Ctl::elsewhere_button), "Kurmadan başka bir bilgisayara bağlan →");
+    EXPECT_EQ(ui->text(Ctl::main_button), "Kur");
+    EXPECT_EQ(ui->text(Ctl::second_button), "İptal");
+    expect_shown({Ctl::body_text, Ctl::note_text, Ctl::elsewhere_button, Ctl::second_button});
+    expect_layout({{Ctl::body_text, 32, 104, 496, 120},
+                   {Ctl::note_text, 32, 236, 496, 60},
+                   {Ctl::elsewhere_button, 32, 304, 496, 36}});
+
+    ui->capture();
+    expect_colour(300, 0, vltest::rgb(header_top), 6);             // header gradient, top row
+    expect_colour(8, 200, vltest::rgb(window_background));          // left of the card
+    expect_colour(300, 380, vltest::rgb(card));                     // inside the card
+    expect_colour(392, 436, vltest::rgb(accent_start), 14);         // "Kur": gradient start
+    expect_colour(524, 436, vltest::rgb(accent_end), 14);           // ... and end
+    expect_colour(270, 436, vltest::rgb(normal_button), 4);         // "İptal": normal style
+    screenshot("welcome-install");
+}
+
+TEST_P(Window, RemovalAndUpdateForms) {
+    struct Form {
+        const wchar_t* options;
+        bool installed;
+        const char* title;
+        const std::string* body;
+        const char* main;
+        const char* shot;
+    };
+    const Form forms[] = {
+        {L"", true, "Güncelleme", &update_body, "Güncelle", "welcome-update"},
+        {L" --kaldir", true, "Kaldırma", &removal_body, "Kaldır", "welcome-removal"},
+    };
+    std::unique_ptr<RegisteredService> service;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.title);
+        if (form.installed && !service) {
+            prepare_installed_host();
+            service = std::make_unique<RegisteredService>(install / L"velmoranth-service.exe");
+            ASSERT_TRUE(service->ok());
+        }
+        start(form.options);
+        ASSERT_TRUE(ui->wait_for_title(form.title)) << ui->text(Ctl::page_title);
+        EXPECT_EQ(ui->text(Ctl::body_text), *form.body);
+        EXPECT_EQ(ui->text(Ctl::note_text), warning);
+        EXPECT_EQ(ui->text(Ctl::main_button), form.main);
+        expect_shown({Ctl::body_text, Ctl::note_text, Ctl::second_button});
+        ui->capture();
+        screenshot(form.shot);
+        ui->click(Ctl::second_button);  // "İptal" ends the program
+        EXPECT_EQ(app->wait(10s), 0u);
+    }
+}
+
+TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
+    start();
+    ASSERT_TRUE(ui->wait_for_title("Kurulum"));
+    ui->click(Ctl::main_button);
+    ASSERT_TRUE(ui->wait_for_title("PIN belirleyin"));
+    EXPECT_EQ(ui->text(Ctl::body_text), choose_pin_body);
+    EXPECT_EQ(ui->text(Ctl::note_text), "PIN");
+    EXPECT_EQ(ui->text(Ctl::code_caption), "PIN (tekrar)");
+    EXPECT_EQ(ui->text(Ctl::second_button), "Geri");
+    expect_shown({Ctl::body_text, Ctl::note_text, Ctl::code_caption, Ctl::pin_box_1,
+                  Ctl::pin_box_2, Ctl::message_line, Ctl::second_button});
+    expect_layout({{Ctl::pin_box_1, 44, 213, 176, 34},
+                   {Ctl::pin_box_2, 280, 213, 176, 34},
+                   {Ctl::message_line, 32, 268, 496, 44}});
+    EXPECT_EQ(ui->focus(), Ctl::pin_box_1);
+
+    // The focused box's frame is violet, the other one's plain.
+    ui->capture();
+    expect_colour(120, 206, vltest::rgb(field));
+    const auto focus_outline = vltest::over(focus_frame, field);
+    auto frame_edge = [&](float x, float y) {
+        // The 1-pixel outline sits on the frame's top edge; take the nearest of two rows.
+        const auto a = ui->pixel(ui->px(x), ui->px(y));
+        const auto b = ui->pixel(ui->px(x), ui->px(y) + 1);
+        return std::make_pair(a, b);
+    };
+    auto closest = [](std::pair<vltest::Rgb, vltest::Rgb> seen, vltest::Rgb wanted) {
+        return std::min(vltest::distance(seen.first, wanted), vltest::distance(seen.second, wanted));
+    };
+    EXPECT_LE(closest(frame_edge(130, 204), focus_outline), 24);
+    EXPECT_LE(closest(frame_edge(370, 204), vltest::rgb(frame_border)), 12);
+
+    // Tab moves the focus to the repetition box, and the outlines follow.
+    ui->key(VK_TAB);
+    ASSERT_TRUE(vltest::wait_until([&] { return ui->focus() == Ctl::pin_box_2; }));
+    ui->settle();
+    ui->capture();
+    EXPECT_LE(closest(frame_edge(370, 204), focus_outline), 24);
+    EXPECT_LE(closest(frame_edge(130, 204), vltest::rgb(frame_border)), 12);
+
+    struct Refusal {
+        const char* pin;
+        const char* repeat;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"48", "48", "PIN tam olarak 4 rakam olmalıdır."},
+        {"4821", "4822", "PIN'ler eşleşmiyor."},
+        {"1234", "1234", "Bu PIN kolay tahmin edilir (1111, 1234, yıllar gibi). Başka bir PIN seçin."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.message);
+        ui->set_text(Ctl::pin_box_1, r.pin);
+        ui->set_text(Ctl::pin_box_2, r.repeat);
+        ui->key(VK_RETURN);  // Enter in a PIN box acts as "Kur"
+        ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::message_line) == r.message; }));
+        EXPECT_EQ(ui->text(Ctl::page_title), "PIN belirleyin");
+        EXPECT_EQ(ui->text(Ctl::pin_box_1), r.pin);  // the boxes keep their text
+    }
+    ui->settle();
+    ui->capture();
+    screenshot("choose-pin");
+
+    // Escape never closes; the close box is honoured on this page.
+    ui->key(VK_ESCAPE);
+    ui->settle();
+    EXPECT_TRUE(app->running());
+    EXPECT_EQ(ui->text(Ctl::page_title), "PIN belirleyin");
+
+    ui->click(Ctl::second_button);  // "Geri"
+    ASSERT_TRUE(ui->wait_for_title("Kurulum"));
+    ui->close_box();
+    EXPECT_EQ(app->wait(10s), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Window, testing::Values(96, 144),
+                         [](const testing::TestParamInfo<DWORD>& info) {
+                             return std::to_string(info.param) + "dpi";
+                         });
+
+}  // namespace
