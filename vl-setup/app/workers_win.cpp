@@ -1,40 +1,31 @@
 #include "app/workers_win.h"
 
+#include <system_error>
 #include <thread>
 
 #include "app/window_messages.h"
+#include "host_link/tray_listener_win.h"
+#include "host_link/tray_status_slot.h"
+#include "install/job_runner_win.h"
 #include "support/web_panel_win.h"
 
 namespace vl {
 
-namespace {
-
-ResultSlot<JobResult>& job_result_slot() {
-    static ResultSlot<JobResult> slot;
-    return slot;
-}
-
-ResultSlot<std::optional<TrayStatus>>& tray_status_slot() {
-    static ResultSlot<std::optional<TrayStatus>> slot;
-    return slot;
-}
-
-}  // namespace
-
-// TEMPORARY until the job runner lands: every job reports that it could not run.
-void start_job(const Job&, HWND window) {
-    std::thread([window] {
+void start_job(const Job& job, HWND window) {
+    try {
+        std::thread([job, window] { run_job(job, window); }).detach();
+    } catch (const std::system_error&) {
+        // No thread: report it like any failed job so the page does not wait for ever.
         JobResult result = blank_job_result();
         result.error = "İşlem başlatılamadı.";
-        job_result_slot().store(result);
+        store_job_result(std::move(result));
         PostMessageW(window, MSG_JOB_RESULT, 0, 0);
-    }).detach();
+    }
 }
 
-std::optional<JobResult> take_job_result() { return job_result_slot().take(); }
-
-// TEMPORARY until the tray pipe listener lands.
-void start_tray_listener(HWND) {}
+void start_tray_listener(HWND window) {
+    start_tray_pipe_listener(window);  // nothing to show the owner if it cannot start
+}
 
 std::optional<std::optional<TrayStatus>> take_tray_status() { return tray_status_slot().take(); }
 

@@ -16,8 +16,7 @@ namespace vl {
 
 // Starts a detached job-runner worker with a copy of the job; returns at once.
 void start_job(const Job& job, HWND window);
-// Takes the newest job result, if any, leaving the slot empty.
-std::optional<JobResult> take_job_result();
+// The newest job result is taken with take_job_result (install/job_runner_win.h).
 
 ResultSlot<UpdateReport>& update_report_slot();
 

@@ -6,6 +6,7 @@
 #include "app/window_messages.h"
 #include "app/workers_win.h"
 #include "host_link/status_text_win.h"
+#include "install/job_runner_win.h"
 #include "ui/apply_model_win.h"
 #include "ui/button_style.h"
 #include "ui/window_effects_win.h"
