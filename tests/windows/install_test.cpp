@@ -1,0 +1,201 @@
+// Installation, update in place, repair and removal end to end under Wine: the real stand-in
+// host service registered and started, real files, registry entries and shell links.
+#include "install/install_win.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "install/icon.h"
+#include "install/service_control_win.h"
+#include "install/uninstall_win.h"
+#include "support/install_test_support.h"
+#include "support/os_error_win.h"
+#include "support/registration_readback.h"
+
+namespace {
+
+using namespace vltest;
+
+const std::string api = "https://127.0.0.1:9/api/v1";
+
+std::vector<std::uint8_t> own_exe_bytes() {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    return read_bytes(std::wstring(path, n));
+}
+
+std::vector<std::wstring> aside_files(const fs::path& dir) {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::wstring name = entry.path().filename().wstring();
+        if (name.find(L".eski-") != std::wstring::npos) names.push_back(name);
+    }
+    return names;
+}
+
+class Install : public testing::Test {
+protected:
+    PrivateMachine machine;
+    const fs::path& dir = machine.dir;
+
+    vl::Result<vl::InstallResult> run(std::optional<std::string> pin) {
+        return vl::install(pin, api, machine.payload_source());
+    }
+
+    // Everything a complete installation leaves, read back from the machine.
+    void expect_complete_installation() {
+        EXPECT_EQ(read_bytes(dir / L"velmoranth-service.exe"), machine.payload(vl::Payload::Service));
+        EXPECT_EQ(read_bytes(dir / L"velmoranth-session.exe"), machine.payload(vl::Payload::Session));
+        EXPECT_EQ(read_bytes(dir / L"velmoranth-tray.exe"), machine.payload(vl::Payload::Tray));
+        EXPECT_EQ(read_bytes(dir / L"Velmoranth.exe"), own_exe_bytes());
+        EXPECT_EQ(read_bytes(dir / L"Velmoranth.ico"), vl::build_icon_file());
+        EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
+        EXPECT_TRUE(fs::exists(machine.host_data / L"secrets.bin"));
+
+        const std::wstring d = dir.wstring();
+        EXPECT_EQ(uninstall_text(L"DisplayName"), L"Velmoranth Host");
+        EXPECT_EQ(uninstall_text(L"DisplayVersion"), L"0.9.8");
+        EXPECT_EQ(uninstall_text(L"Publisher"), L"Trovik Studio");
+        EXPECT_EQ(uninstall_text(L"UninstallString"), L"\"" + d + L"\\Velmoranth.exe\" --kaldir");
+        EXPECT_EQ(uninstall_text(L"DisplayIcon"), d + L"\\Velmoranth.ico");
+        EXPECT_EQ(uninstall_text(L"InstallLocation"), d);
+        EXPECT_EQ(uninstall_number(L"NoModify"), 1u);
+        EXPECT_EQ(uninstall_number(L"NoRepair"), 1u);
+
+        const LinkProperties app{d + L"\\Velmoranth.exe", L"--uygulama", d, d + L"\\Velmoranth.ico",
+                                 L"Velmoranth: bağlantı kodu al, PIN değiştir", 0};
+        EXPECT_EQ(read_shell_link(machine.desktop_link), app);
+        EXPECT_EQ(read_shell_link(machine.start_menu_link), app);
+        const LinkProperties send{d + L"\\velmoranth-tray.exe", L"--gonder", d, d + L"\\Velmoranth.ico",
+                                  L"Seçilenleri Velmoranth ile bağlı cihaza gönder", 0};
+        EXPECT_EQ(read_shell_link(machine.own_send_to / L"Velmoranth.lnk"), send);
+
+        EXPECT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }))
+            << "the tray program was not launched";
+    }
+};
+
+TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
+    ASSERT_FALSE(vl::service_registered());
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth-Kurulum.exe", "obsolete copy");
+    const auto first = run("5813");
+    ASSERT_TRUE(first) << first.error().line();
+    EXPECT_FALSE(first->kept_setup);
+    ASSERT_TRUE(first->pairing_code.has_value());
+    EXPECT_FALSE(first->pairing_code->empty());
+    expect_complete_installation();
+    EXPECT_FALSE(fs::exists(dir / L"Velmoranth-Kurulum.exe"));
+    const auto identity = read_bytes(machine.host_data / L"secrets.bin");
+
+    // An update while the service, the tray and an old manager copy run. The manager copy
+    // outlives taskkill under Wine (its filters are refused) and is renamed aside.
+    fs::copy_file(fixture_exe(L"idle_program.exe"), dir / L"Velmoranth.exe",
+                  fs::copy_options::overwrite_existing);
+    {
+        Child manager(quoted(dir / L"Velmoranth.exe"));
+        ASSERT_TRUE(manager.started());
+        const auto update = run(std::nullopt);
+        ASSERT_TRUE(update) << update.error().line();
+        EXPECT_EQ(*update, (vl::InstallResult{.display_code = "", .pairing_code = std::nullopt, .kept_setup = true}));
+        EXPECT_EQ(read_bytes(machine.host_data / L"secrets.bin"), identity) << "setup ran during an update";
+        expect_complete_installation();
+        const auto aside = aside_files(dir);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(std::regex_match(aside[0], std::wregex(LR"(Velmoranth\.exe\.eski-[0-9]+)")));
+    }
+
+    // A repair: the service is there and a PIN is given, so setup runs again; the leftover of
+    // the update goes now that its program has ended.
+    const auto repair = run("7092");
+    ASSERT_TRUE(repair) << repair.error().line();
+    EXPECT_FALSE(repair->kept_setup);
+    EXPECT_TRUE(repair->pairing_code.has_value());
+    expect_complete_installation();
+    EXPECT_TRUE(aside_files(dir).empty());
+}
+
+TEST_F(Install, PayloadThatCannotBeReplacedFailsAndBringsTheOldHostBack) {
+    ASSERT_TRUE(run("5813"));
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    const fs::path tray = dir / L"velmoranth-tray.exe";
+    ASSERT_TRUE(wait_until([&] { return runs_from(tray); }));
+    end_processes_under(dir);
+    const auto old_tray = read_bytes(tray);
+
+    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) + L" 30000");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-tray.exe.held"); }));
+    const auto update = run(std::nullopt);
+    ASSERT_FALSE(update);
+    EXPECT_EQ(update.error(), vl::Error("velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)",
+                                        {vl::os_error_text(ERROR_SHARING_VIOLATION)}));
+    // The service that ran before is running again; the tray file is the old one.
+    EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
+    TerminateProcess(holder.handle(), 0);
+    holder.wait(std::chrono::seconds(5));
+    EXPECT_EQ(read_bytes(tray), old_tray);
+    EXPECT_TRUE(aside_files(dir).empty());
+}
+
+TEST_F(Install, RemovalLeavesOnlyTheHostData) {
+    ASSERT_TRUE(run("5813"));
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    vl::uninstall();
+    EXPECT_FALSE(vl::service_registered());
+    EXPECT_FALSE(uninstall_key_exists());
+    EXPECT_FALSE(fs::exists(machine.desktop_link));
+    EXPECT_FALSE(fs::exists(machine.start_menu_link));
+    EXPECT_FALSE(fs::exists(machine.own_send_to / L"Velmoranth.lnk"));
+    EXPECT_FALSE(fs::exists(dir / L"velmoranth-service.exe"));
+    // The folder goes about 3 s later, in a cmd of its own.
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
+    EXPECT_TRUE(fs::exists(machine.host_data / L"secrets.bin"));
+
+    vl::uninstall();  // nothing left to remove: still quiet
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(Install, RemovalWithoutTheServiceProgramLeavesTheServiceAlone) {
+    ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe"))));
+    fs::create_directories(dir);
+    write_text(dir / L"velmoranth-tray.exe", "x");
+    vl::uninstall();
+    EXPECT_TRUE(vl::service_registered());
+    EXPECT_FALSE(fs::exists(dir / L"velmoranth-tray.exe"));
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
+}
+
+TEST_F(Install, ProgramRunningFromTheInstallFolderCopiesNothing) {
+    fs::create_directories(dir);
+    const fs::path self = dir / L"Velmoranth.exe";
+    fs::copy_file(fixture_exe(L"install_driver.exe"), self);
+    write_text(dir / L"Velmoranth-Kurulum.exe", "obsolete copy");
+    Child installer(quoted(self) + L" 5813 " + quoted(build_dir() / L"payload") + L" " +
+                    quoted(machine.program_files));
+    ASSERT_TRUE(installer.started());
+    EXPECT_EQ(installer.wait(std::chrono::seconds(60)), 0u);
+    EXPECT_EQ(read_bytes(self), read_bytes(fixture_exe(L"install_driver.exe")));
+    EXPECT_TRUE(fs::exists(dir / L"Velmoranth-Kurulum.exe"));
+    EXPECT_EQ(read_bytes(dir / L"velmoranth-tray.exe"), machine.payload(vl::Payload::Tray));
+    EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
+}
+
+TEST_F(Install, InstallingAgainAfterAnInterruptedInstallationCompletesIt) {
+    // A separate installing process, ended while it writes the payloads.
+    const fs::path payloads = build_dir() / L"payload";
+    Child installer(quoted(fixture_exe(L"install_driver.exe")) + L" 5813 " + quoted(payloads) + L" " +
+                    quoted(machine.program_files));
+    ASSERT_TRUE(installer.started());
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-service.exe"); }));
+    TerminateProcess(installer.handle(), 1);
+    installer.wait(std::chrono::seconds(5));
+    EXPECT_FALSE(uninstall_key_exists()) << "the installation had already finished";
+
+    const auto again = run("5813");
+    ASSERT_TRUE(again) << again.error().line();
+    EXPECT_TRUE(again->pairing_code.has_value());
+    expect_complete_installation();
+}
+
+}  // namespace

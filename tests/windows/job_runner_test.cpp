@@ -1,0 +1,120 @@
+// Every job kind through the job runner, against the stand-in host installed on a private
+// machine; and the result slot with the window message.
+#include "install/job_runner_win.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/window_messages.h"
+#include "install/service_control_win.h"
+#include "support/install_test_support.h"
+
+namespace {
+
+using namespace vltest;
+
+vl::JobResult blank_with(auto change) {
+    vl::JobResult r = vl::blank_job_result();
+    change(r);
+    return r;
+}
+
+class JobRunner : public testing::Test {
+protected:
+    PrivateMachine machine;
+    vl::JobEnvironment environment{machine.payload_source(), "https://127.0.0.1:9/api/v1"};
+    vl::JobResult perform(const vl::Job& job) { return vl::perform_job(job, environment); }
+};
+
+TEST_F(JobRunner, EveryKindAgainstTheStandInHost) {
+    const auto installed = perform(vl::job::Install{"5813"});
+    ASSERT_FALSE(installed.error) << *installed.error;
+    ASSERT_TRUE(installed.pairing_code);
+    EXPECT_FALSE(installed.kept_setup);
+    EXPECT_FALSE(installed.unlocked || installed.pin_changed || installed.access_result);
+
+    const auto code = perform(vl::job::NewPairingCode{});
+    EXPECT_FALSE(code.error);
+    ASSERT_TRUE(code.pairing_code);
+    EXPECT_NE(*code.pairing_code, *installed.pairing_code);
+    EXPECT_TRUE(code.kept_setup);
+
+    EXPECT_EQ(perform(vl::job::Unlock{"5813"}), blank_with([](auto& r) {
+                  r.unlocked = true;
+                  r.remote_access = vl::RemoteAccess::On;
+              }));
+    EXPECT_EQ(perform(vl::job::SetAccess{"5813", false}), blank_with([](auto& r) {
+                  r.access_result = true;
+                  r.remote_access = vl::RemoteAccess::Off;
+              }));
+    EXPECT_EQ(perform(vl::job::Unlock{"5813"}).remote_access, vl::RemoteAccess::Off);
+
+    const auto refused = perform(vl::job::SetAccess{"1111", true});
+    EXPECT_TRUE(refused.access_result);
+    EXPECT_TRUE(refused.error);
+    EXPECT_EQ(refused.remote_access, vl::RemoteAccess::NotReported);
+
+    EXPECT_EQ(perform(vl::job::ChangePin{"5813", "7092"}), blank_with([](auto& r) { r.pin_changed = true; }));
+    const auto old_pin = perform(vl::job::Unlock{"5813"});
+    EXPECT_TRUE(old_pin.error);
+    EXPECT_FALSE(old_pin.unlocked);
+    EXPECT_TRUE(perform(vl::job::Unlock{"7092"}).unlocked);
+
+    // An update keeps the setup and reports no code.
+    EXPECT_EQ(perform(vl::job::Install{std::nullopt}), blank_with([](auto& r) { r.kept_setup = true; }));
+
+    EXPECT_EQ(perform(vl::job::Uninstall{}), vl::blank_job_result());
+    EXPECT_FALSE(vl::service_registered());
+}
+
+TEST_F(JobRunner, PairingCodeReplyWithoutACode) {
+    fs::create_directories(machine.dir);
+    fs::copy_file(fixture_exe(L"canned_reply.exe"), machine.dir / L"velmoranth-service.exe");
+    write_text(machine.dir / L"reply.txt", "{\"display_code\":\"H-1\"}\n");
+    EXPECT_EQ(perform(vl::job::NewPairingCode{}), blank_with([](auto& r) {
+                  r.error = "Bağlantı kodu alınamadı: kod yok";
+                  r.kept_setup = true;
+              }));
+}
+
+TEST(JobResultSlot, ResultIsStoredThenTheWindowIsTold) {
+    TempDir empty;  // no host installed here: the job fails quickly
+    ScopedEnv program_files(L"ProgramFiles", empty.path().wstring());
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    while (vl::take_job_result()) {
+    }
+
+    std::thread worker([window] { vl::run_job(vl::job::NewPairingCode{}, window); });
+    worker.join();
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, window, vl::MSG_JOB_RESULT, vl::MSG_JOB_RESULT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_EQ(message.lParam, 0);
+    const auto result = vl::take_job_result();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->rfind("Bağlantı kodu alınamadı: Hizmet programı çalıştırılamadı: ", 0), 0u)
+        << *result->error;
+    EXPECT_TRUE(result->kept_setup);
+    EXPECT_FALSE(vl::take_job_result());
+
+    // A window that is gone: the result still waits in the slot, the failed post is ignored.
+    DestroyWindow(window);
+    std::thread([window] { vl::run_job(vl::job::NewPairingCode{}, window); }).join();
+    EXPECT_TRUE(vl::take_job_result());
+}
+
+TEST(JobResultSlot, UntakenResultIsReplaced) {
+    vl::JobResult first = vl::blank_job_result();
+    first.display_code = "first";
+    vl::JobResult second = vl::blank_job_result();
+    second.display_code = "second";
+    vl::store_job_result(first);
+    vl::store_job_result(second);
+    EXPECT_EQ(vl::take_job_result(), second);
+    EXPECT_FALSE(vl::take_job_result());
+}
+
+}  // namespace
