@@ -1,0 +1,316 @@
+// The self-update against a real HTTPS server on 127.0.0.1 (with_https_server.sh starts it and
+// exports VL_TEST_ORIGIN, VL_TEST_WEB_ROOT and the certificate), through the curl stand-in that
+// these tests place in the prefix's system folder. Every test gets a site folder of its own
+// under the web root and points the code at origin + "/<site>".
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "app/update_state.h"
+#include "install/layout_win.h"
+#include "support/os_error_win.h"
+#include "support/text_win.h"
+#include "support/win_test_support.h"
+#include "update/curl_fetch_win.h"
+#include "update/download_name.h"
+#include "update/file_digest_win.h"
+#include "update/update_check_win.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vltest::ScopedEnv;
+using vltest::TempDir;
+
+std::string env_utf8(const wchar_t* name) {
+    wchar_t buffer[4096];
+    const DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
+    return n == 0 || n >= 4096 ? std::string() : vl::narrow(std::wstring(buffer, n));
+}
+
+fs::path system_curl() {
+    wchar_t folder[MAX_PATH];
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return fs::path(folder) / L"curl.exe";
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string manifest(const std::string& version, const std::string& sha, const std::string& file) {
+    return "{\"version\":\"" + version + "\",\"sha256\":\"" + sha + "\",\"file\":\"" + file + "\"}";
+}
+
+// A folder of its own under the web root; its origin serves <folder>/indir/...
+class Site {
+public:
+    Site() {
+        static std::atomic<int> next{0};
+        name_ = "site-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(next++);
+        folder_ = fs::path(vl::widen(env_utf8(L"VL_TEST_WEB_ROOT"))) / vl::widen(name_);
+        fs::create_directories(folder_ / L"indir");
+    }
+    ~Site() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/" + name_; }
+    // The same site reached through a redirect to plain http.
+    std::string redirecting_origin() const {
+        return env_utf8(L"VL_TEST_ORIGIN") + "/redirect/" + name_;
+    }
+    void put(const std::string& name, const std::string& bytes) const {
+        vltest::write_text(folder_ / L"indir" / vl::widen(name), bytes);
+    }
+
+private:
+    std::string name_;
+    fs::path folder_;
+};
+
+class UpdateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
+            << "run through with_https_server.sh (ctest's update test)";
+        ASSERT_TRUE(CopyFileW(vltest::fixture_exe(L"curl.exe").c_str(), system_curl().c_str(), FALSE))
+            << GetLastError();
+    }
+    static void TearDownTestSuite() { DeleteFileW(system_curl().c_str()); }
+
+    void SetUp() override {
+        wchar_t exe[MAX_PATH * 4];
+        const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
+        running_digest_ = vl::file_sha256_text(fs::path(std::wstring(exe, n))).value();
+    }
+    fs::path update_folder() const { return program_files_.path() / L"Velmoranth" / L"guncelleme"; }
+
+    Site site_;
+    TempDir program_files_;
+    ScopedEnv program_files_env_{L"ProgramFiles", program_files_.path().wstring()};
+    std::string running_digest_;
+};
+
+vl::UpdateReport failed(const std::string& text) { return vl::update_report::CheckFailed{text}; }
+
+}  // namespace
+
+namespace vl::update_report {
+// Readable failures in gtest's messages.
+void PrintTo(const CheckFailed& failure, std::ostream* out) { *out << "CheckFailed: " << failure.text; }
+void PrintTo(const Available& offer, std::ostream* out) {
+    *out << "Available: " << offer.release.version << " " << offer.release.sha256 << " "
+         << offer.release.file;
+}
+void PrintTo(const UpToDate&, std::ostream* out) { *out << "UpToDate"; }
+}  // namespace vl::update_report
+
+namespace {
+
+TEST(UpdateDigest, KnownAnswersAndUnreadableFiles) {
+    EXPECT_EQ(vl::sha256_text("").value(),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(vl::sha256_text("abc").value(),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    TempDir dir;
+    vltest::write_text(dir / L"million.bin", std::string(1000000, 'a'));
+    EXPECT_EQ(vl::file_sha256_text(dir / L"million.bin").value(),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+
+    const fs::path missing = dir / L"yok.exe";
+    const auto error = vl::file_sha256_text(missing);
+    ASSERT_FALSE(error.has_value());
+    EXPECT_EQ(error.error().line(),
+              vl::display_text(missing) + " okunamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(UpdateTest, RunningProgramsDigestInAnyCaseIsUpToDateWhateverTheLabel) {
+    for (const std::string& sha : {running_digest_, upper(running_digest_)}) {
+        site_.put("version.json", manifest("99.0-başka", sha, "Velmoranth-Setup.exe"));
+        EXPECT_EQ(vl::check_for_update(site_.origin()), vl::UpdateReport(vl::update_report::UpToDate{}));
+    }
+    EXPECT_EQ(vl::update_button_caption({vl::UpdatePhase::UpToDate, {}}), "Güncel ✓ (sürüm 0.9.8)");
+}
+
+TEST_F(UpdateTest, OtherDigestOffersTheReleaseEvenWithAnOlderLabel) {
+    const std::string other(64, 'b');
+    site_.put("version.json", "\xEF\xBB\xBF\xEF\xBB\xBF" + manifest("0.0.1", upper(other), ".eski_kur-1.exe"));
+    const vl::UpdateRelease offered{"0.0.1", other, ".eski_kur-1.exe"};
+    EXPECT_EQ(vl::check_for_update(site_.origin()),
+              vl::UpdateReport(vl::update_report::Available{offered}));
+    EXPECT_EQ(vl::update_button_caption({vl::UpdatePhase::Available, offered}), "Güncelle → sürüm 0.0.1");
+
+    site_.put("version.json", manifest("", other, "a.exe"));
+    const auto empty_label = vl::check_for_update(site_.origin());
+    ASSERT_TRUE(std::holds_alternative<vl::update_report::Available>(empty_label));
+    EXPECT_EQ(vl::update_button_caption(
+                  {vl::UpdatePhase::Available, std::get<vl::update_report::Available>(empty_label).release}),
+              "Güncelle → sürüm ");
+}
+
+TEST_F(UpdateTest, BadManifestsFailWithTheirOwnText) {
+    const std::string sha(64, 'c');
+    struct Case {
+        std::string body;
+        std::string text;  // the whole text, or its start when it ends in ": "
+    };
+    const Case cases[] = {
+        {manifest("1", sha, "a.exe") + "{}", "sürüm bilgisi okunamadı: "},
+        {"{\"version\":1,\"sha256\":\"" + sha + "\",\"file\":\"a.exe\"}", "sürüm bilgisinde version yok"},
+        {manifest("1", std::string(63, 'c'), "a.exe"), "sürüm bilgisindeki karma geçersiz"},
+        {manifest("1", std::string(65, 'c'), "a.exe"), "sürüm bilgisindeki karma geçersiz"},
+        {manifest("1", std::string(63, 'c') + "g", "a.exe"), "sürüm bilgisindeki karma geçersiz"},
+        {manifest("1", sha, ""), "sürüm bilgisindeki dosya adı geçersiz"},
+        {manifest("1", sha, "a b.exe"), "sürüm bilgisindeki dosya adı geçersiz"},
+        {manifest("1", sha, "a/b.exe"), "sürüm bilgisindeki dosya adı geçersiz"},
+        {manifest("1", sha, "a\\\\b.exe"), "sürüm bilgisindeki dosya adı geçersiz"},
+        {manifest("1", sha, "a..b.exe"), "sürüm bilgisindeki dosya adı geçersiz"},
+        {"{\"version\":\"1\",\"sha256\":\"xyz\"}", "sürüm bilgisinde file yok"},
+    };
+    for (const auto& c : cases) {
+        site_.put("version.json", c.body);
+        const auto report = vl::check_for_update(site_.origin());
+        ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(report)) << c.body;
+        const std::string& text = std::get<vl::update_report::CheckFailed>(report).text;
+        if (c.text.ends_with(": ")) {
+            EXPECT_TRUE(text.starts_with(c.text) && text.size() > c.text.size()) << text;
+        } else {
+            EXPECT_EQ(text, c.text) << c.body;
+        }
+    }
+}
+
+TEST_F(UpdateTest, MissingManifestAndRedirectToHttpAreServerFailures) {
+    const auto missing = vl::check_for_update(site_.origin());
+    EXPECT_EQ(missing, failed("sunucuya ulaşılamadı (curl: (22) The requested URL returned error: 404)"));
+
+    site_.put("version.json", manifest("1", running_digest_, "a.exe"));
+    ASSERT_EQ(vl::check_for_update(site_.origin()), vl::UpdateReport(vl::update_report::UpToDate{}));
+    const auto redirected = vl::check_for_update(site_.redirecting_origin());
+    ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(redirected));
+    const std::string& text = std::get<vl::update_report::CheckFailed>(redirected).text;
+    EXPECT_TRUE(text.starts_with("sunucuya ulaşılamadı (curl: (1) ")) << text;
+    EXPECT_NE(text.find("http"), std::string::npos) << text;
+}
+
+TEST_F(UpdateTest, CurlComesFromTheSystemFolderOrCWindows) {
+    site_.put("version.json", manifest("1", running_digest_, "a.exe"));
+    {
+        TempDir empty_root;
+        fs::create_directories(empty_root / L"System32");
+        ScopedEnv root(L"SystemRoot", empty_root.path().wstring());
+        EXPECT_EQ(vl::curl_program(), empty_root.path() / L"System32" / L"curl.exe");
+        EXPECT_EQ(vl::check_for_update(site_.origin()),
+                  failed("curl.exe çalıştırılamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND)));
+    }
+    ScopedEnv unset(L"SystemRoot", std::nullopt);
+    EXPECT_EQ(vl::curl_program(), fs::path(L"C:\\Windows\\System32\\curl.exe"));
+    EXPECT_EQ(vl::check_for_update(site_.origin()), vl::UpdateReport(vl::update_report::UpToDate{}));
+}
+
+TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
+    const std::string installer = "MZ yeni kurulum " + std::string(200000, 'x');
+    const std::string sha = vl::sha256_text(installer).value();
+    site_.put("kurulum.exe", installer);
+    site_.put("version.json", manifest("1.2.3-beta+7 (test)", upper(sha), "kurulum.exe"));
+    fs::create_directories(update_folder() / L"alt klasör");
+    vltest::write_text(update_folder() / L"Velmoranth-Setup-eski-1.exe", "old");
+
+    const auto offered = vl::check_for_update(site_.origin());
+    ASSERT_TRUE(std::holds_alternative<vl::update_report::Available>(offered));
+    const auto release = std::get<vl::update_report::Available>(offered).release;
+
+    const auto before = vl::unix_milliseconds(std::chrono::system_clock::now());
+    const auto finished = vl::download_update(release, site_.origin());
+    const auto after = vl::unix_milliseconds(std::chrono::system_clock::now());
+    ASSERT_TRUE(finished.outcome.has_value()) << finished.outcome.error();
+
+    const fs::path local = vl::widen(*finished.outcome);
+    EXPECT_EQ(local.parent_path(), update_folder());
+    std::smatch name;
+    const std::string file_name = vl::narrow(local.filename().wstring());
+    ASSERT_TRUE(std::regex_match(file_name, name, std::regex("Velmoranth-Setup-1\\.2\\.3beta7test-([0-9]+)\\.exe")))
+        << file_name;
+    const auto stamp = std::stoull(name[1].str());
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    EXPECT_EQ(vltest::read_bytes(local), std::vector<std::uint8_t>(installer.begin(), installer.end()));
+    EXPECT_FALSE(fs::exists(update_folder() / L"Velmoranth-Setup-eski-1.exe"));
+    EXPECT_TRUE(fs::is_directory(update_folder() / L"alt klasör"));
+
+    // The next download clears this one away and names its file anew.
+    Sleep(5);
+    const auto second = vl::download_update(release, site_.origin());
+    ASSERT_TRUE(second.outcome.has_value()) << second.outcome.error();
+    EXPECT_NE(*second.outcome, *finished.outcome);
+    EXPECT_FALSE(fs::exists(local));
+    EXPECT_TRUE(fs::exists(vl::widen(*second.outcome)));
+}
+
+TEST_F(UpdateTest, OtherBytesThanAnnouncedAreDeletedAndReported) {
+    site_.put("kurulum.exe", "başka bir dosya");
+    const vl::UpdateRelease release{"2.0", vl::sha256_text("beklenen dosya").value(), "kurulum.exe"};
+    const auto finished = vl::download_update(release, site_.origin());
+    EXPECT_EQ(finished.outcome,
+              std::unexpected(std::string("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin")));
+    EXPECT_TRUE(fs::is_empty(update_folder()));
+}
+
+TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {
+    const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "yok.exe"};
+    // The install folder's place is taken by a file: the download folder cannot be made.
+    vltest::write_text(program_files_ / L"Velmoranth", "dosya");
+    const auto blocked = vl::download_update(release, site_.origin()).outcome;
+    ASSERT_FALSE(blocked.has_value());
+    EXPECT_EQ(blocked.error(),
+              "güncelleme klasörü oluşturulamadı: " + vl::os_error_text(ERROR_ALREADY_EXISTS));
+
+    fs::remove(program_files_ / L"Velmoranth");
+    EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
+              std::unexpected(std::string(
+                  "sunucuya ulaşılamadı (curl: (22) The requested URL returned error: 404)")));
+}
+
+TEST_F(UpdateTest, WorkersStoreTheirReportInTheSlot) {
+    site_.put("version.json", manifest("1", running_digest_, "a.exe"));
+    vl::UpdateReportSlot slot;
+    std::optional<vl::UpdateReport> report;
+    vl::start_update_check_worker(nullptr, slot, site_.origin());
+    ASSERT_TRUE(vltest::wait_until([&] { return (report = slot.take()).has_value(); }, 60s));
+    EXPECT_EQ(*report, vl::UpdateReport(vl::update_report::UpToDate{}));
+
+    vl::start_update_download_worker(nullptr, slot, {"3", std::string(64, 'a'), "yok.exe"},
+                                     site_.origin());
+    ASSERT_TRUE(vltest::wait_until([&] { return (report = slot.take()).has_value(); }, 60s));
+    ASSERT_TRUE(std::holds_alternative<vl::update_report::DownloadFinished>(*report));
+    EXPECT_FALSE(std::get<vl::update_report::DownloadFinished>(*report).outcome.has_value());
+}
+
+TEST(UpdateHandOff, StartsTheVerifiedInstallerWithTheUpdateOption) {
+    TempDir dir;
+    const fs::path installer = dir / L"Velmoranth-Setup-2.0-1.exe";
+    ASSERT_TRUE(CopyFileW(vltest::fixture_exe(L"powershell.exe").c_str(), installer.c_str(), FALSE));
+    const fs::path log = dir / L"args.log";
+    ScopedEnv log_env(L"VL_FAKE_PS_LOG", log.wstring());
+    ScopedEnv mode_env(L"VL_FAKE_PS_MODE", L"nofile");
+
+    ASSERT_TRUE(vl::start_downloaded_installer(vl::display_text(installer)).has_value());
+    ASSERT_TRUE(vltest::wait_until([&] { return fs::exists(log) && fs::file_size(log) > 0; }));
+    Sleep(200);  // let it finish writing and exit before the folder goes
+    const auto logged = vltest::read_bytes(log);
+    EXPECT_EQ(std::string(logged.begin(), logged.end()), "[\"--guncelle\"]\n");
+
+    const auto missing = vl::start_downloaded_installer(vl::display_text(dir / L"yok.exe"));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().message, vl::os_error_text(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The connect-elsewhere launch: which Edge is used, where the shortcut goes, the PowerShell
+// script that writes it, and the fall-back to the bare address. powershell.exe is the fixture
+// stand-in, first on PATH; it records its arguments and saves a real shell link.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "install/layout_win.h"
+#include "support/text_win.h"
+#include "support/web_panel_win.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vltest::ScopedEnv;
+using vltest::TempDir;
+
+const std::string origin = "https://panel.example";
+const std::string address = "https://panel.example/devices";
+
+struct Link {
+    std::wstring target, arguments, icon;
+    int icon_index = -1;
+};
+
+Link read_link(const fs::path& file) {
+    Link out;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* persist = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+            if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
+                wchar_t text[2048] = {};
+                link->GetPath(text, 2048, nullptr, SLGP_RAWPATH);
+                out.target = text;
+                link->GetArguments(text, 2048);
+                out.arguments = text;
+                text[0] = 0;
+                link->GetIconLocation(text, 2048, &out.icon_index);
+                out.icon = text;
+            }
+            persist->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return out;
+}
+
+void put_file(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    vltest::write_text(file, "");
+}
+
+fs::path edge_under(const fs::path& root) {
+    return root / L"Microsoft" / L"Edge" / L"Application" / L"msedge.exe";
+}
+
+// A machine of the test's own: program folders, a temporary folder, and the PowerShell
+// stand-in first on PATH with its log.
+class WebPanel : public ::testing::Test {
+protected:
+    WebPanel() {
+        fs::create_directories(tools_);
+        fs::copy_file(vltest::fixture_exe(L"powershell.exe"), tools_ / L"powershell.exe");
+        fs::create_directories(temp_);
+    }
+
+    // The PowerShell runs so far, each as its list of arguments.
+    std::vector<std::vector<std::string>> powershell_runs() const {
+        std::vector<std::vector<std::string>> runs;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) {
+            runs.push_back(nlohmann::json::parse(line).get<std::vector<std::string>>());
+        }
+        return runs;
+    }
+
+    static std::wstring path_with_tools_first(const fs::path& tools) {
+        wchar_t buffer[32768];
+        const DWORD n = GetEnvironmentVariableW(L"PATH", buffer, 32768);
+        return tools.wstring() + L";" + std::wstring(buffer, n);
+    }
+
+    TempDir root_;
+    fs::path x86_ = root_ / L"Program Files (x86)";
+    fs::path programs_ = root_ / L"Program Files";
+    fs::path install_ = programs_ / L"Velmoranth";
+    fs::path tools_ = root_ / L"tools";
+    fs::path temp_ = root_ / L"Temp";
+    fs::path log_ = root_ / L"powershell.log";
+    ScopedEnv path_{L"PATH", path_with_tools_first(tools_)};
+    ScopedEnv x86_env_{L"ProgramFiles(x86)", x86_.wstring()};
+    ScopedEnv programs_env_{L"ProgramFiles", programs_.wstring()};
+    ScopedEnv tmp_{L"TMP", temp_.wstring() + L"\\"};
+    ScopedEnv log_env_{L"VL_FAKE_PS_LOG", log_.wstring()};
+    ScopedEnv mode_env_{L"VL_FAKE_PS_MODE", std::nullopt};
+};
+
+TEST_F(WebPanel, InstalledHostGetsAnEdgeShortcutWithItsIconInTheInstallFolder) {
+    // Edge only under ProgramFiles: the ProgramFiles(x86) candidate is passed over.
+    fs::create_directories(x86_);
+    put_file(edge_under(programs_));
+    put_file(install_ / L"Velmoranth.ico");
+
+    const fs::path shortcut = install_ / L"Velmoranth-Baglan.lnk";
+    EXPECT_EQ(vl::web_panel_target("/devices", origin), vl::display_text(shortcut));
+
+    const Link link = read_link(shortcut);
+    EXPECT_EQ(fs::path(link.target), edge_under(programs_));
+    EXPECT_EQ(link.arguments, vl::widen("--app=" + address));
+    EXPECT_EQ(fs::path(link.icon), install_ / L"Velmoranth.ico");
+    EXPECT_EQ(link.icon_index, 0);
+
+    const auto runs = powershell_runs();
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string edge = vl::display_text(edge_under(programs_));
+    const std::vector<std::string> expected{
+        "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command",
+        "$s=(New-Object -ComObject WScript.Shell).CreateShortcut('" + vl::display_text(shortcut) +
+            "');$s.TargetPath='" + edge + "';$s.Arguments='--app=" + address +
+            "';$s.IconLocation='" + vl::display_text(install_ / L"Velmoranth.ico") +
+            ",0';$s.Save()"};
+    EXPECT_EQ(runs[0], expected);
+}
+
+TEST_F(WebPanel, FirstEdgeCandidateWinsWhenBothExist) {
+    put_file(edge_under(x86_));
+    put_file(edge_under(programs_));
+    fs::create_directories(install_);
+    const fs::path shortcut = install_ / L"Velmoranth-Baglan.lnk";
+    EXPECT_EQ(vl::web_panel_target("/devices", origin), vl::display_text(shortcut));
+    const Link link = read_link(shortcut);
+    EXPECT_EQ(fs::path(link.target), edge_under(x86_));
+    EXPECT_EQ(link.icon, L"");  // no icon file, no icon line
+    ASSERT_EQ(powershell_runs().size(), 1u);
+    EXPECT_EQ(powershell_runs()[0].back().find("IconLocation"), std::string::npos);
+}
+
+TEST_F(WebPanel, WithoutEdgeTheAddressIsOpenedAndNoShortcutIsTried) {
+    fs::create_directories(install_);
+    {
+        ScopedEnv no_x86(L"ProgramFiles(x86)", std::nullopt);
+        ScopedEnv no_programs(L"ProgramFiles", std::nullopt);
+        EXPECT_EQ(vl::web_panel_target("/devices", origin), address);
+    }
+    EXPECT_EQ(vl::web_panel_target("/devices", origin), address);  // set, but no Edge below
+    EXPECT_TRUE(powershell_runs().empty());
+}
+
+TEST_F(WebPanel, WithoutAnInstallFolderTheShortcutGoesToATemporaryFolderWithAnApostrophe) {
+    put_file(edge_under(programs_));
+    const fs::path temp = root_ / L"O'Brien's Temp";
+    fs::create_directories(temp);
+    ScopedEnv tmp(L"TMP", temp.wstring() + L"\\");
+
+    const fs::path shortcut = temp / L"Velmoranth-Baglan.lnk";
+    EXPECT_EQ(vl::web_panel_target("/devices", origin), vl::display_text(shortcut));
+    EXPECT_EQ(read_link(shortcut).arguments, vl::widen("--app=" + address));
+    const auto runs = powershell_runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(runs[0].back().find("CreateShortcut('" +
+                                  vl::display_text(root_ / L"O''Brien''s Temp") +
+                                  "\\Velmoranth-Baglan.lnk')"),
+              std::string::npos)
+        << runs[0].back();
+}
+
+TEST_F(WebPanel, FailedShortcutsInBothPlacesFallBackToTheAddress) {
+    put_file(edge_under(programs_));
+    fs::create_directories(install_);
+    for (const wchar_t* mode : {L"fail", L"nofile"}) {
+        ScopedEnv mode_env(L"VL_FAKE_PS_MODE", mode);
+        fs::remove(log_);
+        EXPECT_EQ(vl::web_panel_target("/devices", origin), address);
+        const auto runs = powershell_runs();
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_NE(runs[0].back().find(vl::display_text(install_ / L"Velmoranth-Baglan.lnk")),
+                  std::string::npos);
+        EXPECT_NE(runs[1].back().find(vl::display_text(temp_ / L"Velmoranth-Baglan.lnk")),
+                  std::string::npos);
+    }
+}
+
+}  // namespace

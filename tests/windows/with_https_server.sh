@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs the Windows test program under Wine with an HTTPS server of its own on 127.0.0.1: a
+# self-signed certificate made now, python's http.server behind it, the origin and the web
+# root exported to the tests, the certificate to the curl stand-in. Ends only its own server.
+#   with_https_server.sh vl_windows_tests.exe --gtest_filter='Update*'
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+wine_exec="$here/../../tools/lib/wine-exec"
+exe=$1
+shift
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vl-https.XXXXXX")
+server_pid=
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1" -keyout "$work/key.pem" -out "$work/cert.pem" \
+    >/dev/null 2>&1
+mkdir "$work/root"
+python3 "$here/../support/https_server.py" --root "$work/root" --cert "$work/cert.pem" \
+    --key "$work/key.pem" --port-file "$work/port" </dev/null >"$work/server.log" 2>&1 &
+server_pid=$!
+
+for _ in $(seq 100); do
+    [ -f "$work/port" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -f "$work/port" ]; then
+    echo "with_https_server: the HTTPS server did not start" >&2
+    cat "$work/server.log" >&2
+    exit 1
+fi
+
+export VL_TEST_ORIGIN="https://127.0.0.1:$(cat "$work/port")"
+export VL_TEST_WEB_ROOT="Z:$work/root"
+export VL_TEST_CA_CERT="$work/cert.pem"
+set +e
+"$wine_exec" "$exe" "$@"
+status=$?
+set -e
+exit "$status"
