@@ -1,0 +1,357 @@
+#include "support/command_runner_win.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/handles_win.h"
+#include "support/os_error_win.h"
+#include "support/text_win.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& path) { return vl::narrow(path.wstring()); }
+
+std::string argv_echo() { return utf8(vltest::fixture_exe(L"argv_echo.exe")); }
+std::string stream_writer() { return utf8(vltest::fixture_exe(L"stream_writer.exe")); }
+
+nlohmann::json echo_answer(const vl::CapturedOutput& out) {
+    return nlohmann::json::parse(out.stdout_bytes);
+}
+
+std::vector<std::string> echoed_args(const vl::CapturedOutput& out) {
+    return echo_answer(out)["args"].get<std::vector<std::string>>();
+}
+
+TEST(Runner, TrickyArgumentsArriveIntactThroughTheChildsCRuntime) {
+    const std::vector<std::string> arguments = {
+        "plain",
+        "",
+        "two words",
+        "C:\\Program Files\\Velmoranth\\",
+        "C:\\no space\\",
+        "say \"hi\"",
+        "a\"b",
+        "back\\\\\"slashes\\\\",
+        "tab\there",
+        "IMAGENAME eq velmoranth-tray.exe",
+        "%PATH% & | < > ^",
+        "ünïcode yazı ğüşiöç",
+        "",
+    };
+    const auto out = vl::run_captured(argv_echo(), arguments);
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    EXPECT_EQ(out->exit_code, 0u);
+    EXPECT_EQ(echoed_args(*out), arguments);
+    // The program comes first and always in quotes.
+    const std::string line = echo_answer(*out)["command_line"];
+    EXPECT_EQ(line.rfind("\"" + argv_echo() + "\" ", 0), 0u) << line;
+}
+
+TEST(Runner, TaskkillStyleFiltersArriveAsSingleArguments) {
+    const std::vector<std::string> arguments = {"/F", "/FI", "IMAGENAME eq velmoranth-tray.exe",
+                                                "/FI", "USERNAME ne NT AUTHORITY\\SYSTEM"};
+    const auto out = vl::run_captured(argv_echo(), arguments);
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    EXPECT_EQ(echoed_args(*out), arguments);
+}
+
+// A copy of the argument echo in a folder with a space in its name, the folder's own removal
+// included in the test's temporary folder.
+struct SpacedEcho {
+    vltest::TempDir temp;
+    fs::path folder = temp / L"klasör ile boşluk";
+    fs::path program = folder / L"argv echo.exe";
+    SpacedEcho() {
+        fs::create_directories(folder);
+        fs::copy_file(vltest::fixture_exe(L"argv_echo.exe"), program);
+    }
+};
+
+TEST(Runner, CmdScriptWithQuotedPathsReachesCmdUnchanged) {
+    SpacedEcho echo;
+    // cmd strips the outer pair of quotes and runs the rest as typed.
+    const std::string script = "\"\"" + utf8(echo.program) + "\" \"a b\" c\\ \"d e\\\\\"\"";
+    const auto out = vl::run_captured("cmd", {"/c", script});
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    EXPECT_EQ(out->exit_code, 0u) << out->stderr_bytes;
+    ASSERT_FALSE(out->stdout_bytes.empty()) << out->stderr_bytes;
+    const auto answer = nlohmann::json::parse(out->stdout_bytes);
+    EXPECT_EQ(answer["module"], utf8(echo.program));
+    EXPECT_EQ(answer["args"], nlohmann::json({"a b", "c\\", "d e\\"}));
+}
+
+TEST(Runner, DetachedCmdScriptRunsWithItsRedirectionIntact) {
+    SpacedEcho echo;
+    const fs::path result = echo.folder / L"çıktı dosyası.json";
+    const std::string script = "\"\"" + utf8(echo.program) + "\" \"x y\" > \"" + utf8(result) + "\"\"";
+    const auto started = vl::start_detached("cmd", {"/c", script}, true);
+    ASSERT_TRUE(started.has_value()) << started.error().line();
+    nlohmann::json answer;
+    ASSERT_TRUE(vltest::wait_until([&] {
+        std::error_code ec;
+        if (!fs::exists(result, ec)) return false;
+        const auto bytes = vltest::read_bytes(result);
+        answer = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        return !answer.is_discarded();
+    }));
+    EXPECT_EQ(answer["args"], nlohmann::json({"x y"}));
+    // The detached cmd may still hold the file; it can be removed once cmd has let it go.
+    EXPECT_TRUE(vltest::wait_until([&] {
+        std::error_code ec;
+        fs::remove(result, ec);
+        return !ec;
+    }));
+}
+
+TEST(Runner, ChildThatFloodsStandardErrorFirstFinishes) {
+    const auto out = vl::run_captured(stream_writer(), {"errfill:3000000", "outfill:500000",
+                                                        "err:<end>", "out:<end>"});
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    EXPECT_EQ(out->exit_code, 0u);
+    EXPECT_EQ(out->stderr_bytes, std::string(3000000, 'e') + "<end>");
+    EXPECT_EQ(out->stdout_bytes, std::string(500000, 'o') + "<end>");
+}
+
+TEST(Runner, ExitCodeIsTheUnsignedValueAndSilentFailureHasEmptyStreams) {
+    const std::vector<std::pair<std::string, std::uint32_t>> cases = {
+        {"exit:0", 0u}, {"exit:1", 1u}, {"exit:3221225477", 3221225477u}, {"exit:4294967295", 4294967295u}};
+    for (const auto& [action, code] : cases) {
+        const auto out = vl::run_captured(stream_writer(), {action});
+        ASSERT_TRUE(out.has_value()) << out.error().line();
+        EXPECT_EQ(out->exit_code, code) << action;
+        EXPECT_EQ(out->stdout_bytes, "");
+        EXPECT_EQ(out->stderr_bytes, "");
+    }
+}
+
+TEST(Runner, CapturedChildGetsTheNullDeviceAsInput) {
+    const auto out = vl::run_captured(stream_writer(), {"stdin:out", "out:<end>"});
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    EXPECT_EQ(out->stdout_bytes, "<end>");
+}
+
+TEST(Runner, InputIsWrittenWithOneLineFeedThenClosed) {
+    const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+        {"1234", "1234\n"},
+        {"1234\n5678", "1234\n5678\n"},
+        {"", "\n"},
+        {std::nullopt, ""},
+        {std::string(200000, 'i'), std::string(200000, 'i') + "\n"},
+    };
+    for (const auto& [input, seen] : cases) {
+        const auto out = vl::run_with_input(stream_writer(), {"stdin:out", "exit:7"}, input);
+        ASSERT_TRUE(out.has_value()) << out.error().line();
+        EXPECT_EQ(out->exit_code, 7u);
+        EXPECT_EQ(out->stdout_bytes, seen);
+    }
+}
+
+TEST(Runner, MissingProgramIsALaunchErrorWithTheSystemsText) {
+    const auto bare = vl::run_captured("vltest-h2-no-such-tool", {});
+    ASSERT_FALSE(bare.has_value());
+    EXPECT_TRUE(bare.error().launch);
+    EXPECT_EQ(bare.error().os_code, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(bare.error().message, vl::os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_NE(bare.error().message.find("(os error 2)"), std::string::npos);
+
+    vltest::TempDir temp;
+    const std::string missing = utf8(temp / L"yok.exe");
+    const auto by_path = vl::run_with_input(missing, {"x"}, "1234");
+    ASSERT_FALSE(by_path.has_value());
+    EXPECT_TRUE(by_path.error().launch);
+    EXPECT_EQ(by_path.error().os_code, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(by_path.error().message, vl::os_error_text(ERROR_FILE_NOT_FOUND));
+
+    const auto detached = vl::start_detached(missing, {}, true);
+    ASSERT_FALSE(detached.has_value());
+    EXPECT_TRUE(detached.error().launch);
+    EXPECT_EQ(detached.error().os_code, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Runner, ArgumentWithNulIsRefusedBeforeAnythingRuns) {
+    const auto out = vl::run_captured(argv_echo(), {std::string("a\0b", 3)});
+    ASSERT_FALSE(out.has_value());
+    EXPECT_TRUE(out.error().launch);
+    EXPECT_EQ(out.error().os_code, static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
+}
+
+// ---- Where a bare name is looked for ----
+
+enum class Place { System, Windows, Path, RelativePath, ExeFolder, CurrentFolder };
+
+fs::path own_folder() {
+    wchar_t module[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH * 4);
+    return fs::path(std::wstring(module, n)).parent_path();
+}
+
+fs::path system_folder() {
+    wchar_t buffer[MAX_PATH];
+    return fs::path(std::wstring(buffer, GetSystemDirectoryW(buffer, MAX_PATH)));
+}
+
+fs::path windows_folder() {
+    wchar_t buffer[MAX_PATH];
+    return fs::path(std::wstring(buffer, GetWindowsDirectoryW(buffer, MAX_PATH)));
+}
+
+// Copies of the echo under one name in the chosen places, removed again at the end; PATH and
+// the current folder are put back too.
+class PlacedTool {
+public:
+    static constexpr const wchar_t* file_name = L"vltest-h2-lookup.exe";
+
+    explicit PlacedTool(const std::set<Place>& places)
+        : path_folder_(temp_ / L"on path"), current_folder_(temp_ / L"current") {
+        fs::create_directories(path_folder_);
+        fs::create_directories(current_folder_);
+        wchar_t old_path[32768];
+        const DWORD n = GetEnvironmentVariableW(L"PATH", old_path, 32768);
+        std::wstring path = std::wstring(old_path, n);
+        if (places.contains(Place::RelativePath)) path = L".;" + path;
+        if (places.contains(Place::Path)) path = L";" + path_folder_.wstring() + L";;" + path;
+        path_env_.emplace(L"PATH", path);
+        old_current_ = fs::current_path();
+        fs::current_path(current_folder_);
+        for (const Place place : places) {
+            const fs::path folder = folder_of(place);
+            if (folder.empty()) continue;
+            fs::copy_file(vltest::fixture_exe(L"argv_echo.exe"), folder / file_name,
+                          fs::copy_options::overwrite_existing);
+            copies_.push_back(folder / file_name);
+        }
+    }
+    ~PlacedTool() {
+        std::error_code ignored;
+        fs::current_path(old_current_, ignored);
+        for (const auto& copy : copies_) fs::remove(copy, ignored);
+    }
+    PlacedTool(const PlacedTool&) = delete;
+    PlacedTool& operator=(const PlacedTool&) = delete;
+
+    fs::path folder_of(Place place) const {
+        switch (place) {
+            case Place::System: return system_folder();
+            case Place::Windows: return windows_folder();
+            case Place::Path: return path_folder_;
+            case Place::ExeFolder: return own_folder();
+            case Place::CurrentFolder:
+            case Place::RelativePath: return current_folder_;
+        }
+        return {};
+    }
+
+private:
+    vltest::TempDir temp_;
+    fs::path path_folder_;
+    fs::path current_folder_;
+    std::optional<vltest::ScopedEnv> path_env_;
+    fs::path old_current_;
+    std::vector<fs::path> copies_;
+};
+
+struct LookupCase {
+    std::set<Place> places;
+    std::optional<Place> winner;  // nullopt: not found
+};
+
+TEST(Runner, BareNamesAreLookedForInSystemWindowsThenPathOnly) {
+    const std::vector<LookupCase> cases = {
+        {{Place::System, Place::Windows, Place::Path, Place::ExeFolder, Place::CurrentFolder},
+         Place::System},
+        {{Place::System, Place::ExeFolder}, Place::System},
+        {{Place::Windows, Place::Path, Place::ExeFolder}, Place::Windows},
+        {{Place::Path, Place::ExeFolder, Place::CurrentFolder}, Place::Path},
+        {{Place::ExeFolder, Place::CurrentFolder}, std::nullopt},
+        {{Place::RelativePath}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        PlacedTool tool(c.places);
+        for (const std::string name : {"vltest-h2-lookup", "vltest-h2-lookup.exe"}) {
+            const auto out = vl::run_captured(name, {"x"});
+            if (!c.winner) {
+                ASSERT_FALSE(out.has_value()) << echo_answer(*out)["module"];
+                EXPECT_TRUE(out.error().launch);
+                EXPECT_EQ(out.error().os_code, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+                continue;
+            }
+            ASSERT_TRUE(out.has_value()) << out.error().line();
+            const fs::path ran = vl::widen(echo_answer(*out)["module"].get<std::string>());
+            EXPECT_TRUE(fs::equivalent(ran, tool.folder_of(*c.winner) / PlacedTool::file_name))
+                << ran;
+            // The child is created from the found path but sees the name as the caller gave it.
+            EXPECT_EQ(echo_answer(*out)["command_line"], "\"" + name + "\" x");
+        }
+    }
+}
+
+// ---- Several workers at once ----
+
+// Children that stay alive must not keep another child's pipes open: each quick run must see
+// the end of its output while the long ones still run. A leaked pipe end would hold a quick
+// worker until the long ones are released, which the bounded wait below would catch.
+TEST(Runner, EightWorkersRunningChildrenAtOnceAllFinish) {
+    const std::wstring event_name = L"vltest-h2-hold-" + std::to_wstring(GetCurrentProcessId());
+    vl::UniqueHandleValue release(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
+    ASSERT_TRUE(release);
+
+    constexpr int holders = 4, quick_workers = 4, runs_each = 6;
+    std::mutex mutex;
+    std::condition_variable done;
+    int quick_done = 0;
+    std::vector<std::string> failures;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < holders; ++i) {
+        threads.emplace_back([&, i] {
+            const auto out = vl::run_captured(
+                stream_writer(), {"out:holder " + std::to_string(i), "wait-event:" + vl::narrow(event_name)});
+            std::lock_guard lock(mutex);
+            if (!out || out->stdout_bytes != "holder " + std::to_string(i) || out->exit_code != 0)
+                failures.push_back("holder " + std::to_string(i));
+        });
+    }
+    for (int i = 0; i < quick_workers; ++i) {
+        threads.emplace_back([&, i] {
+            for (int run = 0; run < runs_each; ++run) {
+                const std::string tag = std::to_string(i) + "/" + std::to_string(run);
+                const auto out =
+                    vl::run_with_input(stream_writer(), {"stdin:out", "err:" + tag}, tag);
+                std::lock_guard lock(mutex);
+                if (!out || out->stdout_bytes != tag + "\n" || out->stderr_bytes != tag)
+                    failures.push_back("quick " + tag);
+            }
+            std::lock_guard lock(mutex);
+            ++quick_done;
+            done.notify_all();
+        });
+    }
+    bool quick_finished = false;
+    {
+        std::unique_lock lock(mutex);
+        quick_finished = done.wait_for(lock, std::chrono::seconds(60),
+                                       [&] { return quick_done == quick_workers; });
+    }
+    SetEvent(release.get());
+    for (auto& t : threads) t.join();
+    EXPECT_TRUE(quick_finished) << "a quick worker waited on a pipe held by a long-lived child";
+    EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+#include "support/command_runner_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "support/command_line.h"
+#include "support/handles_win.h"
+#include "support/os_error_win.h"
+#include "support/text_win.h"
+
+namespace vl {
+
+namespace {
+
+RunError launch_error(DWORD code) {
+    RunError error;
+    error.message = os_error_text(code);
+    error.launch = true;
+    error.os_code = code;
+    return error;
+}
+
+RunError io_error(DWORD code) {
+    RunError error;
+    error.message = os_error_text(code);
+    error.os_code = code;
+    return error;
+}
+
+// ---- Finding the program --------------------------------------------------------------
+
+bool is_path(std::wstring_view program) {
+    return program.find_first_of(L"\\/:") != std::wstring_view::npos;
+}
+
+bool is_absolute_folder(std::wstring_view folder) {
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (folder.size() >= 2 && separator(folder[0]) && separator(folder[1])) return true;
+    return folder.size() >= 3 && folder[1] == L':' && separator(folder[2]);
+}
+
+std::wstring system_folder() {
+    const UINT n = GetSystemDirectoryW(nullptr, 0);
+    if (n == 0) return {};
+    std::wstring folder(n, L'\0');
+    folder.resize(GetSystemDirectoryW(folder.data(), n));
+    return folder;
+}
+
+std::wstring windows_folder() {
+    const UINT n = GetWindowsDirectoryW(nullptr, 0);
+    if (n == 0) return {};
+    std::wstring folder(n, L'\0');
+    folder.resize(GetWindowsDirectoryW(folder.data(), n));
+    return folder;
+}
+
+std::wstring path_variable() {
+    const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (n == 0) return {};
+    std::wstring value(n, L'\0');
+    value.resize(GetEnvironmentVariableW(L"PATH", value.data(), n));
+    return value;
+}
+
+// The system folder, the Windows folder, then PATH. This program's own folder and the current
+// folder are never searched: an elevated program must not run whatever was put beside it. A
+// relative PATH entry would mean the current folder, so it is skipped too.
+std::vector<std::wstring> search_folders() {
+    std::vector<std::wstring> folders;
+    for (std::wstring folder : {system_folder(), windows_folder()}) {
+        if (!folder.empty()) folders.push_back(std::move(folder));
+    }
+    const std::wstring path = path_variable();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(L';', start);
+        if (end == std::wstring::npos) end = path.size();
+        const std::wstring_view entry(path.data() + start, end - start);
+        if (!entry.empty() && is_absolute_folder(entry)) folders.emplace_back(entry);
+        start = end + 1;
+    }
+    return folders;
+}
+
+bool is_file(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name) {
+    if (folder.back() == L'\\' || folder.back() == L'/') return folder + name;
+    return folder + L"\\" + name;
+}
+
+RunResult<std::wstring> find_program(const std::wstring& program) {
+    if (program.empty()) return std::unexpected(launch_error(ERROR_FILE_NOT_FOUND));
+    if (is_path(program)) return program;
+    const std::wstring name =
+        program.find(L'.') == std::wstring::npos ? program + L".exe" : program;
+    for (const std::wstring& folder : search_folders()) {
+        std::wstring candidate = joined(folder, name);
+        if (is_file(candidate)) return candidate;
+    }
+    return std::unexpected(launch_error(ERROR_FILE_NOT_FOUND));
+}
+
+// ---- Creating the child ---------------------------------------------------------------
+
+// Child-side pipe ends are inheritable from their creation until the parent closes its copies
+// after CreateProcessW. A second worker that created a child in between would inherit them
+// and keep this child's pipes open, so its reader would never see the end. One lock for all.
+std::mutex& creation_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+struct Pipe {
+    UniqueHandleValue read;
+    UniqueHandleValue write;
+};
+
+enum class ChildEnd { Reads, Writes };
+
+// A pipe whose child-side end alone is inheritable; 0 on success, else the error code.
+DWORD make_pipe(Pipe& pipe, ChildEnd child_end, DWORD size = 0) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!CreatePipe(pipe.read.put(), pipe.write.put(), &inheritable, size)) return GetLastError();
+    HANDLE parent_end = child_end == ChildEnd::Reads ? pipe.write.get() : pipe.read.get();
+    if (!SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0)) return GetLastError();
+    return 0;
+}
+
+struct Running {
+    UniqueHandleValue process;
+    UniqueHandleValue stdin_write;  // absent when standard input is the null device
+    UniqueHandleValue stdout_read;
+    UniqueHandleValue stderr_read;
+};
+
+// Standard input is the null device, or a pipe that holds `input_size` bytes: the input is
+// written whole before the output is read, so a child that answers while it still reads
+// must never find us blocked on a full input pipe.
+RunResult<Running> create_piped(const std::wstring& application, std::wstring command_line,
+                                std::optional<std::size_t> input_size) {
+    const bool stdin_pipe = input_size.has_value();
+    std::lock_guard lock(creation_lock());
+    Pipe in, out, err;
+    UniqueFile null_input;
+    if (stdin_pipe) {
+        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(*input_size, 1u << 30));
+        if (DWORD e = make_pipe(in, ChildEnd::Reads, std::max<DWORD>(size, 4096))) {
+            return std::unexpected(launch_error(e));
+        }
+    } else {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        null_input.reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     &inheritable, OPEN_EXISTING, 0, nullptr));
+        if (!null_input) return std::unexpected(launch_error(GetLastError()));
+    }
+    if (DWORD e = make_pipe(out, ChildEnd::Writes)) return std::unexpected(launch_error(e));
+    if (DWORD e = make_pipe(err, ChildEnd::Writes)) return std::unexpected(launch_error(e));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = stdin_pipe ? in.read.get() : null_input.get();
+    startup.hStdOutput = out.write.get();
+    startup.hStdError = err.write.get();
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+        return std::unexpected(launch_error(GetLastError()));
+    }
+    CloseHandle(info.hThread);
+    // The child-side ends (in.read, out.write, err.write, null_input) close on return, still
+    // under the lock.
+    Running running;
+    running.process.reset(info.hProcess);
+    running.stdin_write = std::move(in.write);
+    running.stdout_read = std::move(out.read);
+    running.stderr_read = std::move(err.read);
+    return running;
+}
+
+RunResult<Running> launch_piped(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                std::optional<std::size_t> input_size) {
+    const auto command_line = build_command_line(program, arguments);
+    if (!command_line) return std::unexpected(launch_error(ERROR_INVALID_PARAMETER));
+    const auto application = find_program(widen(program));
+    if (!application) return std::unexpected(application.error());
+    return create_piped(*application, widen(*command_line), input_size);
+}
+
+// ---- Talking to the child -------------------------------------------------------------
+
+// All of the bytes, then the handle is closed. A write that takes nothing is an error too,
+// or the loop would never end.
+DWORD write_all_and_close(UniqueHandleValue& handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(handle.get(), bytes.data(), chunk, &written, nullptr)) return GetLastError();
+        if (written == 0) return ERROR_WRITE_FAULT;
+        bytes.remove_prefix(written);
+    }
+    handle.reset();
+    return 0;
+}
+
+struct Drained {
+    std::string bytes;
+    DWORD error = 0;
+};
+
+// Reads until the child's end is closed: ERROR_BROKEN_PIPE or a read of nothing.
+Drained read_to_end(HANDLE handle) {
+    Drained drained;
+    char buffer[16384];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof(buffer), &got, nullptr)) {
+            const DWORD e = GetLastError();
+            if (e != ERROR_BROKEN_PIPE) drained.error = e;
+            return drained;
+        }
+        if (got == 0) return drained;
+        drained.bytes.append(buffer, got);
+    }
+}
+
+RunResult<CapturedOutput> collect(Running& running) {
+    // Standard error on a thread of its own, so that a child that fills one pipe while we wait
+    // on the other never stalls.
+    Drained err;
+    std::thread err_reader;
+    try {
+        err_reader = std::thread([&] { err = read_to_end(running.stderr_read.get()); });
+    } catch (const std::system_error&) {
+        return std::unexpected(io_error(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    Drained out = read_to_end(running.stdout_read.get());
+    err_reader.join();
+    if (out.error != 0) return std::unexpected(io_error(out.error));
+    if (err.error != 0) return std::unexpected(io_error(err.error));
+
+    if (WaitForSingleObject(running.process.get(), INFINITE) == WAIT_FAILED) {
+        return std::unexpected(io_error(GetLastError()));
+    }
+    DWORD code = 0;
+    if (!GetExitCodeProcess(running.process.get(), &code)) {
+        return std::unexpected(io_error(GetLastError()));
+    }
+    return CapturedOutput{code, std::move(out.bytes), std::move(err.bytes)};
+}
+
+}  // namespace
+
+RunResult<CapturedOutput> run_captured(const std::string& program,
+                                       const std::vector<std::string>& arguments) {
+    auto running = launch_piped(program, arguments, std::nullopt);
+    if (!running) return std::unexpected(running.error());
+    return collect(*running);
+}
+
+RunResult<CapturedOutput> run_with_input(const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         const std::optional<std::string>& input) {
+    const std::string bytes = input ? *input + "\n" : std::string();
+    auto running = launch_piped(program, arguments, bytes.size());
+    if (!running) return std::unexpected(running.error());
+    if (input) {
+        // On a failed write the child is left alone: our ends close and it sees a broken pipe.
+        if (DWORD e = write_all_and_close(running->stdin_write, bytes)) {
+            return std::unexpected(io_error(e));
+        }
+    }
+    running->stdin_write.reset();
+    return collect(*running);
+}
+
+RunResult<void> start_detached(const std::string& program,
+                               const std::vector<std::string>& arguments, bool hidden) {
+    const auto command_line = build_command_line(program, arguments);
+    if (!command_line) return std::unexpected(launch_error(ERROR_INVALID_PARAMETER));
+    const auto application = find_program(widen(program));
+    if (!application) return std::unexpected(application.error());
+    std::wstring line = widen(*command_line);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    // Nothing is inherited, so this needs no creation lock.
+    if (!CreateProcessW(application->c_str(), line.data(), nullptr, nullptr, FALSE,
+                        hidden ? CREATE_NO_WINDOW : 0, nullptr, nullptr, &startup, &info)) {
+        return std::unexpected(launch_error(GetLastError()));
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return {};
+}
+
+}  // namespace vl
