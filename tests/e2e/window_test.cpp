@@ -7,7 +7,10 @@
 
 #include <set>
 
+#include "build_settings.h"
 #include "e2e/window_driver.h"
+#include "support/install_test_support.h"
+#include "support/text_win.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -339,6 +342,185 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, Window, testing::Values(96, 144),
+                         [](const testing::TestParamInfo<DWORD>& info) {
+                             return std::to_string(info.param) + "dpi";
+                         });
+
+std::string clipboard_text() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = vl::narrow(units);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The whole life of a host on this machine, through the window only: first installation,
+// the manager with access switched off and on, the resident manager brought back by a second
+// start, and removal. Everything the installation left is removed again at the end.
+class Journey : public Window {
+protected:
+    void TearDown() override {
+        Window::TearDown();
+        vltest::delete_host_service();
+        vltest::end_processes_under(install);
+        vl::remove_uninstall_entry();
+        std::error_code ignored;
+        for (const wchar_t* link : {L"C:\\users\\Public\\Desktop\\Velmoranth.lnk",
+                                    L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"})
+            fs::remove(link, ignored);
+        fs::remove_all(install, ignored);
+        fs::remove_all(data, ignored);
+    }
+
+    void install_host(const std::string& pin) {
+        start();
+        ASSERT_TRUE(ui->wait_for_title("Kurulum"));
+        ui->click(Ctl::main_button);
+        ASSERT_TRUE(ui->wait_for_title("PIN belirleyin"));
+        ui->set_text(Ctl::pin_box_1, pin);
+        ui->set_text(Ctl::pin_box_2, pin);
+        ui->click(Ctl::main_button);
+        ASSERT_TRUE(ui->wait_for_title("Kuruluyor…"));
+        EXPECT_EQ(ui->text(Ctl::main_button), "Bekleyin…");
+        EXPECT_FALSE(ui->enabled(Ctl::main_button));
+        expect_shown({Ctl::body_text});
+        ui->capture();
+        // The disabled accent button: the gradient at alpha 6E over the card.
+        expect_colour(392, 436, vltest::over(0x6E000000 | accent_start, card), 14);
+        screenshot("working");
+        ui->close_box();  // ignored while the job runs
+        ui->settle();
+        EXPECT_TRUE(app->running());
+
+        ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::page_title) == "Kurulum tamamlandı ✓"; }, 90s))
+            << ui->text(Ctl::page_title);
+        ui->settle();
+    }
+
+    std::string page_title() const { return ui->text(Ctl::page_title); }
+};
+
+TEST_P(Journey, InstallManageAndRemove) {
+    const std::string pin = "4821";
+    install_host(pin);
+    if (HasFatalFailure()) return;
+    const std::string code = ui->text(Ctl::code_text);
+    EXPECT_FALSE(code.empty());
+    EXPECT_NE(code, "—");
+    EXPECT_EQ(ui->text(Ctl::code_caption), "Bağlantı kodu — bağlanacak kişiye verin (10 dakika geçerli)");
+    expect_shown({Ctl::code_caption, Ctl::code_text, Ctl::copy_button, Ctl::body_text,
+                  Ctl::code_button, Ctl::panel_button});
+    expect_layout({{Ctl::code_text, 32, 124, 328, 62}, {Ctl::copy_button, 372, 132, 156, 44}});
+    EXPECT_EQ(ui->text(Ctl::main_button), "Bitir");
+    ui->capture();
+    expect_colour(376, 154, vltest::rgb(accent_start), 14);  // "Kopyala" is always accented
+    screenshot("result-code");
+
+    ui->click(Ctl::copy_button);
+    ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::copy_button) == "Kopyalandı ✓"; }));
+    const std::string origin(vl::build::web_origin);
+    EXPECT_EQ(clipboard_text(), "Velmoranth bağlantı kodu: " + code + "\r\n" + origin +
+                                    " adresinde giriş yapın → \"Cihaz ekle\" → bu kodu girin (10 "
+                                    "dakika geçerli). Bağlanırken PIN'i size söyleyeceğim.");
+    ui->click(Ctl::main_button);  // "Bitir"
+    EXPECT_EQ(app->wait(10s), 0u);
+
+    // An update in place keeps the setup and ends on the "updated" form.
+    start();
+    ASSERT_TRUE(ui->wait_for_title("Güncelleme"));
+    ui->click(Ctl::main_button);
+    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Güncellendi ✓"; }, 90s)) << page_title();
+    ui->settle();
+    EXPECT_EQ(ui->text(Ctl::code_button), "Bağlantı kodu al");
+    expect_shown({Ctl::body_text, Ctl::code_button});
+    expect_layout({{Ctl::body_text, 32, 104, 496, 96}, {Ctl::code_button, 32, 212, 220, 40}});
+    ui->capture();
+    screenshot("result-updated");
+    ui->close_box();  // installer mode: the close box ends the program on the result page
+    EXPECT_EQ(app->wait(10s), 0u);
+
+    // The manager: a wrong PIN is refused, the right one opens the manager page.
+    start(L" --uygulama");
+    ASSERT_TRUE(ui->wait_for_title("Giriş"));
+    EXPECT_EQ(ui->focus(), Ctl::pin_box_1);
+    ui->capture();
+    screenshot("unlock");
+    ui->set_text(Ctl::pin_box_1, "9356");
+    ui->key(VK_RETURN);
+    ASSERT_TRUE(vltest::wait_until([&] { return !ui->text(Ctl::message_line).empty(); }, 30s));
+    EXPECT_EQ(ui->text(Ctl::pin_box_1), "");
+    EXPECT_TRUE(ui->enabled(Ctl::main_button));
+    ui->set_text(Ctl::pin_box_1, pin);
+    ui->click(Ctl::main_button);
+    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Bu bilgisayar uzaktan bağlantıya açık"; }, 30s))
+        << page_title() << " / " << ui->text(Ctl::message_line);
+    ui->settle();
+    EXPECT_EQ(ui->text(Ctl::access_button), "Bağlanılma: AÇIK  —  kapatmak için tıklayın");
+    expect_layout({{Ctl::access_button, 32, 140, 496, 40}, {Ctl::sessions_text, 44, 337, 472, 52}});
+    ui->capture();
+    expect_colour(36, 160, vltest::rgb(normal_button), 4);  // access on: normal style
+    screenshot("manager-on");
+
+    // Switching access off asks first (No is the default); Yes switches it off.
+    ui->click(Ctl::access_button);
+    HWND box = nullptr;
+    ASSERT_TRUE(vltest::wait_until([&] { return (box = vltest::find_message_box(app->pid())) != nullptr; }));
+    EXPECT_EQ(vltest::message_box_text(box),
+              "Bu bilgisayara bağlanılması kapatılsın mı?\n\nAçık bir uzak bağlantı varsa hemen "
+              "kesilir. Siz tekrar açana kadar kimse bağlanamaz; web panelinden de açılamaz.");
+    // No is the default button.
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(box, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(box, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    PostMessageW(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Uzaktan bağlantı KAPALI — kimse bağlanamaz"; }, 30s));
+    ui->settle();
+    EXPECT_EQ(ui->text(Ctl::note_text), "✓ Bağlanılma kapatıldı: siz açana kadar kimse bağlanamaz.");
+    EXPECT_FALSE(ui->enabled(Ctl::code_button));
+    ui->capture();
+    expect_colour(36, 160, vltest::rgb(accent_start), 14);  // access off: the accent gradient
+    screenshot("manager-off");
+    ui->click(Ctl::access_button);  // switching on asks nothing
+    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Bu bilgisayar uzaktan bağlantıya açık"; }, 30s));
+
+    // After unlocking, closing only hides; a second start brings it back on the change-PIN page.
+    ui->close_box();
+    ASSERT_TRUE(vltest::wait_until([&] { return !IsWindowVisible(ui->main()); }));
+    EXPECT_TRUE(app->running());
+    {
+        Child second(vltest::quoted(vltest::product_exe()) + L" --pin-degistir");
+        EXPECT_EQ(second.wait(20s), 0u);
+    }
+    ASSERT_TRUE(vltest::wait_until([&] { return IsWindowVisible(ui->main()) != FALSE; }));
+    ASSERT_TRUE(ui->wait_for_title("PIN'i değiştir"));
+    EXPECT_EQ(ui->text(Ctl::pin_box_3), pin);
+    EXPECT_EQ(ui->text(Ctl::pin_box_1), "");
+    EXPECT_EQ(ui->focus(), Ctl::pin_box_1);
+    expect_layout({{Ctl::pin_box_3, 44, 209, 133, 34}, {Ctl::pin_box_1, 213, 209, 133, 34},
+                   {Ctl::pin_box_2, 382, 209, 133, 34}});
+    ui->capture();
+    screenshot("change-pin");
+    app.reset();  // the resident manager ends here
+
+    // Removal through the window.
+    start(L" --kaldir");
+    ASSERT_TRUE(ui->wait_for_title("Kaldırma"));
+    ui->click(Ctl::main_button);
+    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Kaldırıldı"; }, 90s)) << page_title();
+    ui->settle();
+    EXPECT_EQ(ui->text(Ctl::main_button), "Kapat");
+    ui->capture();
+    screenshot("removed");
+    ui->click(Ctl::main_button);
+    EXPECT_EQ(app->wait(10s), 0u);
+    EXPECT_FALSE(fs::exists(install / L"velmoranth-service.exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Journey, testing::Values(96, 144),
                          [](const testing::TestParamInfo<DWORD>& info) {
                              return std::to_string(info.param) + "dpi";
                          });
