@@ -193,3 +193,24 @@ TEST_F(WebPanel, FailedShortcutsInBothPlacesFallBackToTheAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole launch: explorer.exe opens the shortcut, which starts "Edge" (here the stand-in
+// again, which logs its arguments) with the panel address in application mode.
+TEST_F(WebPanel, ExplorerOpensTheShortcutAndEdgeGetsTheAppSwitch) {
+    const fs::path edge = edge_under(programs_);
+    fs::create_directories(edge.parent_path());
+    fs::copy_file(vltest::fixture_exe(L"powershell.exe"), edge);
+    fs::create_directories(install_);
+
+    vl::open_web_panel("/devices", origin);
+    const std::vector<std::string> edge_run{"--app=" + address};
+    ASSERT_TRUE(vltest::wait_until([&] {
+        const auto runs = powershell_runs();
+        return runs.size() == 2 && runs[1] == edge_run;
+    })) << powershell_runs().size();
+    Sleep(200);  // let the stand-in end before its folder goes
+}
+
+}  // namespace
