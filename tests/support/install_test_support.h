@@ -43,22 +43,25 @@ inline std::vector<DWORD> processes_under(const fs::path& folder) {
     return found;
 }
 
-inline bool runs_from(const fs::path& program) {
+// Ids of the processes running exactly this program file.
+inline std::vector<DWORD> processes_of(const fs::path& program) {
+    std::vector<DWORD> found;
     for (DWORD pid : processes_under(program.parent_path())) {
         HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
         if (process == nullptr) continue;
         wchar_t image[MAX_PATH * 4];
         DWORD size = MAX_PATH * 4;
-        const bool same = QueryFullProcessImageNameW(process, 0, image, &size) &&
-                          lower(image) == lower(program.wstring());
+        if (QueryFullProcessImageNameW(process, 0, image, &size) && lower(image) == lower(program.wstring()))
+            found.push_back(pid);
         CloseHandle(process);
-        if (same) return true;
     }
-    return false;
+    return found;
 }
 
-inline void end_processes_under(const fs::path& folder) {
-    for (DWORD pid : processes_under(folder)) {
+inline bool runs_from(const fs::path& program) { return !processes_of(program).empty(); }
+
+inline void end_processes(const std::vector<DWORD>& ids) {
+    for (DWORD pid : ids) {
         if (pid == GetCurrentProcessId()) continue;
         if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
             TerminateProcess(process, 99);
@@ -67,6 +70,8 @@ inline void end_processes_under(const fs::path& folder) {
         }
     }
 }
+
+inline void end_processes_under(const fs::path& folder) { end_processes(processes_under(folder)); }
 
 class PrivateMachine {
 public:

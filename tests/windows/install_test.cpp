@@ -121,27 +121,49 @@ TEST_F(Install, PayloadThatCannotBeReplacedFailsAndBringsTheOldHostBack) {
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
     const fs::path tray = dir / L"velmoranth-tray.exe";
     ASSERT_TRUE(wait_until([&] { return runs_from(tray); }));
-    end_processes_under(dir);
+    end_processes(processes_of(tray));
     const auto old_tray = read_bytes(tray);
 
-    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) + L" 30000");
+    // Others may still read and run it, but not write, delete or rename it.
+    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) + L" 30000 share-read");
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-tray.exe.held"); }));
     const auto update = run(std::nullopt);
     ASSERT_FALSE(update);
     EXPECT_EQ(update.error(), vl::Error("velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)",
                                         {vl::os_error_text(ERROR_SHARING_VIOLATION)}));
-    // The service that ran before is running again; the tray file is the old one.
+    // The service that ran before is running again and the tray is back, from the old file.
     EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
+    EXPECT_TRUE(wait_until([&] { return runs_from(tray); }));
     TerminateProcess(holder.handle(), 0);
     holder.wait(std::chrono::seconds(5));
     EXPECT_EQ(read_bytes(tray), old_tray);
     EXPECT_TRUE(aside_files(dir).empty());
 }
 
+TEST_F(Install, FailedFirstInstallationStartsNothing) {
+    fs::create_directories(dir);
+    const fs::path tray = dir / L"velmoranth-tray.exe";
+    write_text(tray, "held");
+    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) + L" 30000 share-read");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-tray.exe.held"); }));
+    const auto first = run("5813");
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error().message, "velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)");
+    EXPECT_FALSE(vl::service_registered());
+    EXPECT_FALSE(uninstall_key_exists());
+    Sleep(1000);  // time enough for explorer to have started a tray, had one been launched
+    EXPECT_FALSE(runs_from(tray));
+    // Files written before the failing step stay.
+    EXPECT_EQ(read_bytes(dir / L"velmoranth-service.exe"), machine.payload(vl::Payload::Service));
+}
+
 TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     ASSERT_TRUE(run("5813"));
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    // explorer starts the tray a moment after the installation returns; let it be up first.
+    ASSERT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }));
     vl::uninstall();
+    EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
     EXPECT_FALSE(vl::service_registered());
     EXPECT_FALSE(uninstall_key_exists());
     EXPECT_FALSE(fs::exists(machine.desktop_link));
