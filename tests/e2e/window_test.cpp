@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 #include "build_settings.h"
@@ -108,6 +110,68 @@ private:
     SC_HANDLE service_ = nullptr;
 };
 
+// The box around the "ink" of a text: pixels that differ from the background by more than a
+// quarter of the text colour's own difference.
+struct Ink {
+    int width = 0, height = 0;
+};
+template <typename PixelAt>
+Ink ink_box(const RECT& area, PixelAt pixel_at, vltest::Rgb background, vltest::Rgb text) {
+    const int threshold = std::max(vltest::distance(background, text) / 4, 1);
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (vltest::distance(pixel_at(x, y), background) <= threshold) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {right - left + 1, bottom - top + 1};
+}
+
+// The same text drawn here with the font the window is meant to use: face, DIP size and weight,
+// height -trunc(size * scale).
+Ink reference_ink(const std::string& text, const wchar_t* face, float size, int weight,
+                  float scale) {
+    const int height = static_cast<int>(size * scale);
+    HFONT font = CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face);
+    const int w = 1600, h = 200;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    std::wstring wide = vl::widen(text);
+    RECT area{10, 10, w - 10, h - 10};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &area, DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    const Ink ink = ink_box(
+        all, [&](int x, int y) { return vltest::rgb(px[y * w + x] & 0xFFFFFF); }, {0, 0, 0},
+        {255, 255, 255});
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return ink;
+}
+
 struct Layout {
     Ctl control;
     int x, y, w, h;  // DIP
@@ -182,6 +246,19 @@ protected:
             << "at (" << x_dip << ", " << y_dip << ") DIP: seen " << seen.r << "," << seen.g << ","
             << seen.b << " wanted " << wanted.r << "," << wanted.g << "," << wanted.b;
     }
+    // The text of a control on screen is drawn in the font of the given face, size and weight.
+    void expect_font(const RECT& area, const std::string& text, std::uint32_t text_rgb,
+                     std::uint32_t background_rgb, const wchar_t* face, float size, int weight) {
+        SCOPED_TRACE(text);
+        const Ink seen = ink_box(
+            area, [&](int x, int y) { return ui->pixel(x, y); }, vltest::rgb(background_rgb),
+            vltest::rgb(text_rgb));
+        const Ink wanted = reference_ink(text, face, size, weight, scale);
+        EXPECT_GT(wanted.height, 0);
+        EXPECT_NEAR(seen.height, wanted.height, 1);
+        EXPECT_NEAR(seen.width, wanted.width, 2);
+    }
+    RECT area_of(Ctl c) const { return ui->place(c); }
     // The screenshot of the page, named for the DPI.
     void screenshot(const std::string& name) {
         const fs::path docs = vltest::env_dir(L"VL_DOCS_DIR");
@@ -229,6 +306,12 @@ TEST_P(Window, FirstInstallationWelcome) {
     expect_colour(392, 436, vltest::rgb(accent_start), 14);         // "Kur": gradient start
     expect_colour(524, 436, vltest::rgb(accent_end), 14);           // ... and end
     expect_colour(270, 436, vltest::rgb(normal_button), 4);         // "İptal": normal style
+    // Fonts: the painted product name and a button caption.
+    expect_font({px(84), px(18), px(350), px(50)}, "Velmoranth", 0xF1F5F9, header_top,
+                L"Segoe UI Semibold", 24.0f, 600);
+    RECT cancel = area_of(Ctl::second_button);
+    InflateRect(&cancel, -3, -3);
+    expect_font(cancel, "İptal", 0xF1F5F9, normal_button, L"Segoe UI Semibold", 40.0f / 3.0f, 600);
     screenshot("welcome-install");
 }
 
@@ -327,6 +410,9 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
     }
     ui->settle();
     ui->capture();
+    expect_font(area_of(Ctl::message_line), refusals[2].message, 0xF87171, card, L"Segoe UI",
+                40.0f / 3.0f, 400);
+    expect_font(area_of(Ctl::code_caption), "PIN (tekrar)", 0x8B93A7, card, L"Segoe UI", 12.0f, 400);
     screenshot("choose-pin");
 
     // Escape never closes; the close box is honoured on this page.
@@ -335,7 +421,12 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
     EXPECT_TRUE(app->running());
     EXPECT_EQ(ui->text(Ctl::page_title), "PIN belirleyin");
 
-    ui->click(Ctl::second_button);  // "Geri"
+    // Tab walks the boxes and buttons in creation order; Enter on "Geri" acts as "Geri".
+    for (Ctl next : {Ctl::main_button, Ctl::second_button}) {
+        ui->key(VK_TAB);
+        ASSERT_TRUE(vltest::wait_until([&] { return ui->focus() == next; }));
+    }
+    ui->key(VK_RETURN);
     ASSERT_TRUE(ui->wait_for_title("Kurulum"));
     ui->close_box();
     EXPECT_EQ(app->wait(10s), 0u);
@@ -419,6 +510,7 @@ TEST_P(Journey, InstallManageAndRemove) {
     EXPECT_EQ(ui->text(Ctl::main_button), "Bitir");
     ui->capture();
     expect_colour(376, 154, vltest::rgb(accent_start), 14);  // "Kopyala" is always accented
+    expect_font(area_of(Ctl::code_text), code, 0xA5B4FC, card, L"Consolas", 40.0f, 700);
     screenshot("result-code");
 
     ui->click(Ctl::copy_button);
@@ -504,6 +596,11 @@ TEST_P(Journey, InstallManageAndRemove) {
                    {Ctl::pin_box_2, 382, 209, 133, 34}});
     ui->capture();
     screenshot("change-pin");
+    // Tab order here: new PIN, repetition, current PIN, then the two buttons.
+    for (Ctl next : {Ctl::pin_box_2, Ctl::pin_box_3, Ctl::main_button, Ctl::second_button}) {
+        ui->key(VK_TAB);
+        ASSERT_TRUE(vltest::wait_until([&] { return ui->focus() == next; }));
+    }
     app.reset();  // the resident manager ends here
 
     // Removal through the window.
