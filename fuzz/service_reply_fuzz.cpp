@@ -133,11 +133,17 @@ void check_error_report(std::string_view report) {
     const std::string_view cause =
         std::string_view(line).substr(message.size() + 2, line.size() - message.size() - 3);
     check(cause != message, "a cause equal to the message is not repeated");
-    check(!has_edge_space(cause), "the cause is trimmed");
+    // The cause line is trimmed before its number goes, so only a numbered cause may start
+    // with white space.
     const bool from_a_cause_line = std::any_of(caused_by + 1, lines.end(), [&](std::string_view l) {
-        return l.find(cause) != std::string_view::npos;
+        const std::string_view cause_line = trimmed(l);
+        if (cause_line == cause) return true;
+        const std::size_t colon = cause_line.find(": ");
+        return colon != std::string_view::npos && cause_line.substr(colon + 2) == cause &&
+               std::all_of(cause_line.begin(), cause_line.begin() + colon,
+                           [](char c) { return c >= '0' && c <= '9'; });
     });
-    check(from_a_cause_line, "the cause comes from a line after \"Caused by:\"");
+    check(from_a_cause_line, "the cause is a trimmed line after \"Caused by:\", its number dropped");
 }
 
 bool has_answer_line(std::string_view text) {
