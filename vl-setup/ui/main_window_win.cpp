@@ -27,6 +27,7 @@ struct WindowSession {
     WindowEffects effects;
     AppliedModel applied;
     bool destroyed = false;
+    StaticBackground background;
 };
 
 // The process-wide slot through which the window procedure reaches the window state; filled
@@ -117,7 +118,8 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
                          LRESULT& answer) {
     switch (message) {
         case WM_ERASEBKGND:
-            paint_background(reinterpret_cast<HDC>(wparam), s.parts, s.ui.controls.framed_areas);
+            paint_background(reinterpret_cast<HDC>(wparam), s.parts, s.ui.controls.framed_areas,
+                             s.background);
             answer = 1;
             return true;
         case WM_DRAWITEM:
@@ -199,7 +201,7 @@ HWND create_main_window(HINSTANCE instance) {
 void build_main_window(HWND window, const LaunchFlags& flags) {
     // Never freed: the window procedure uses it until the process ends.
     auto* session = new WindowSession{build_window_parts(window), initial_ui_state(flags),
-                                      WindowEffects(window), {}, false};
+                                      WindowEffects(window), {}, false, {}};
     session->ui.local_clock = machine_local_clock;
     session->applied = model_at_creation(session->ui);
     ui_state_slot().publish(session);

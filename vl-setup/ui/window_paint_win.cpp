@@ -59,11 +59,19 @@ void paint_names(HDC dc, const WindowParts& parts) {
     constexpr UINT line = DT_SINGLELINE | DT_VCENTER;
     draw_label(dc, scaled(84, 18, 528, 50, s), "Velmoranth", parts.fonts.title,
                colour::bright_text, line);
-    const std::string title = narrow(text_of(parts.control(Control::page_title), 255));
-    draw_label(dc, scaled(85, 50, 528, 72, s), title, parts.fonts.body, colour::accent_text,
-               line);
     draw_label(dc, scaled(360, 22, 544, 40, s), "Trovik Studio", parts.fonts.small,
                colour::muted_text, line | DT_RIGHT);
+}
+
+void paint_page_title(HDC dc, const WindowParts& parts) {
+    const std::string title = narrow(text_of(parts.control(Control::page_title), 255));
+    draw_label(dc, scaled(85, 50, 528, 72, parts.scale), title, parts.fonts.body,
+               colour::accent_text, DT_SINGLELINE | DT_VCENTER);
+}
+
+void paint_static_layer(HDC dc, const RECT& client, const WindowParts& parts) {
+    paint_header_and_card(dc, client, parts);
+    paint_names(dc, parts);
 }
 
 void paint_frames(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames) {
@@ -80,7 +88,24 @@ void paint_frames(HDC dc, const WindowParts& parts, std::span<const FramedArea> 
 
 }  // namespace
 
-void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames) {
+bool StaticBackground::copy_to(HDC dc, const WindowParts& parts, int width, int height) {
+    if (!bitmap_ || width != width_ || height != height_) {
+        dc_.reset(CreateCompatibleDC(dc));
+        bitmap_.reset(CreateCompatibleBitmap(dc, width, height));
+        if (!dc_ || !bitmap_) {
+            bitmap_.reset();
+            return false;
+        }
+        SelectObject(dc_.get(), bitmap_.get());  // stays selected for the layer's life
+        width_ = width;
+        height_ = height;
+        paint_static_layer(dc_.get(), RECT{0, 0, width, height}, parts);
+    }
+    return BitBlt(dc, 0, 0, width, height, dc_.get(), 0, 0, SRCCOPY) != FALSE;
+}
+
+void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames,
+                      StaticBackground& layer) {
     RECT client{};
     GetClientRect(parts.window, &client);
     const int width = client.right - client.left;
@@ -90,8 +115,10 @@ void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedAr
     if (!memory || !bitmap) return;
     const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
 
-    paint_header_and_card(memory.get(), client, parts);
-    paint_names(memory.get(), parts);
+    if (!layer.copy_to(memory.get(), parts, width, height)) {
+        paint_static_layer(memory.get(), client, parts);
+    }
+    paint_page_title(memory.get(), parts);
     paint_frames(memory.get(), parts, frames);
 
     BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);

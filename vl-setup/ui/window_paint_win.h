@@ -5,13 +5,30 @@
 
 #include <span>
 
+#include "support/handles_win.h"
 #include "ui/layout_table.h"
 #include "ui/window_parts_win.h"
 
 namespace vl {
 
+// The part of the background that never changes, since the window's size and DPI are fixed:
+// the fill, header, card, icon, product name and maker line. Painted at the first erase and
+// copied at every later one (its large anti-aliased shapes cost most of a frame under Wine).
+class StaticBackground {
+public:
+    // Copies the layer into dc at (0, 0); false when it could not be made.
+    bool copy_to(HDC dc, const WindowParts& parts, int width, int height);
+
+private:
+    UniqueDc dc_;
+    UniqueGdiObject bitmap_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 // Paints the whole client into a memory bitmap and copies it to dc in one step.
-void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames);
+void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames,
+                      StaticBackground& layer);
 
 // One owner-drawn button in the normal or the accent style.
 void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts);
