@@ -313,6 +313,18 @@ TEST_P(Window, FirstInstallationWelcome) {
     InflateRect(&cancel, -3, -3);
     expect_font(cancel, "İptal", 0xF1F5F9, normal_button, L"Segoe UI Semibold", 40.0f / 3.0f, 600);
     screenshot("welcome-install");
+
+    // Pressing "İptal" draws it in the pressed fill; releasing outside it clicks nothing.
+    const HWND cancel_button = ui->control(Ctl::second_button);
+    PostMessageW(cancel_button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
+    ui->settle();
+    ui->capture();
+    expect_colour(270, 436, vltest::rgb(0x242438), 4);
+    PostMessageW(cancel_button, WM_LBUTTONUP, 0, MAKELPARAM(-200, -200));
+    ui->settle();
+    ui->capture();
+    expect_colour(270, 436, vltest::rgb(normal_button), 4);
+    EXPECT_TRUE(app->running());
 }
 
 TEST_P(Window, RemovalAndUpdateForms) {
