@@ -151,13 +151,44 @@ Rgb WindowDriver::pixel(int x, int y) const {
     return rgb(pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF);
 }
 
+namespace {
+
+// Whether the PNG file already holds exactly these pixels (GDI+ started).
+bool png_holds(const std::filesystem::path& file, int width, int height,
+               const std::vector<std::uint32_t>& pixels) {
+    if (!std::filesystem::exists(file)) return false;
+    Gdiplus::Bitmap existing(file.c_str());
+    if (existing.GetLastStatus() != Gdiplus::Ok ||
+        static_cast<int>(existing.GetWidth()) != width ||
+        static_cast<int>(existing.GetHeight()) != height)
+        return false;
+    Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData data{};
+    if (existing.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return false;
+    bool same = true;
+    for (int y = 0; y < height && same; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
+                                                                 static_cast<std::ptrdiff_t>(y) * data.Stride);
+        for (int x = 0; x < width && same; ++x)
+            same = (row[x] & 0xFFFFFF) == (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
+    }
+    existing.UnlockBits(&data);
+    return same;
+}
+
+}  // namespace
+
 bool WindowDriver::save_png(const std::filesystem::path& file) const {
     if (pixels_.empty()) return false;
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
     bool saved = false;
-    {
+    // An unchanged page keeps its file, so the screenshots change only when the look does.
+    if (png_holds(file, width_, height_, pixels_)) {
+        saved = true;
+    } else {
         std::vector<std::uint32_t> opaque(pixels_);
         for (auto& p : opaque) p |= 0xFF000000u;
         Gdiplus::Bitmap image(width_, height_, width_ * 4, PixelFormat32bppARGB,
