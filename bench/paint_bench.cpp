@@ -18,8 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 void set_dpi(DWORD dpi) {
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_WRITE,
-                    nullptr, &key, nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_WRITE, nullptr,
+                    &key, nullptr);
     RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                    sizeof(dpi));
     RegCloseKey(key);
@@ -76,7 +76,8 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
         std::fprintf(stderr, "cannot start the program (error %lu)\n", GetLastError());
         return 1;
     }
@@ -87,8 +88,8 @@ int wmain(int argc, wchar_t** argv) {
         HWND main_button = child_with_id(main, 100);
         HWND second_button = child_with_id(main, 101);
         for (int i = 0; i < switches; ++i) {
-            to_pin.push_back(click_and_wait_ms(main, main_button));       // "Kur"
-            to_welcome.push_back(click_and_wait_ms(main, second_button)); // "Geri"
+            to_pin.push_back(click_and_wait_ms(main, main_button));        // "Kur"
+            to_welcome.push_back(click_and_wait_ms(main, second_button));  // "Geri"
             repaint.push_back(repaint_ms(main));
         }
         PostMessageW(main, WM_CLOSE, 0, 0);
@@ -100,8 +101,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "the window did not appear\n");
         return 1;
     }
-    std::printf("%lu DPI: page switch to painted, median of %d (ms): welcome->PIN %.2f | "
-                "PIN->welcome %.2f (goal <= 16.7) | full redraw alone %.2f\n",
-                dpi, switches, median(to_pin), median(to_welcome), median(repaint));
+    std::printf(
+        "%lu DPI: page switch to painted, median of %d (ms): welcome->PIN %.2f | "
+        "PIN->welcome %.2f (goal <= 16.7) | full redraw alone %.2f\n",
+        dpi, switches, median(to_pin), median(to_welcome), median(repaint));
     return 0;
 }

@@ -158,20 +158,21 @@ bool png_holds(const std::filesystem::path& file, int width, int height,
                const std::vector<std::uint32_t>& pixels) {
     if (!std::filesystem::exists(file)) return false;
     Gdiplus::Bitmap existing(file.c_str());
-    if (existing.GetLastStatus() != Gdiplus::Ok ||
-        static_cast<int>(existing.GetWidth()) != width ||
+    if (existing.GetLastStatus() != Gdiplus::Ok || static_cast<int>(existing.GetWidth()) != width ||
         static_cast<int>(existing.GetHeight()) != height)
         return false;
     Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData data{};
-    if (existing.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+    if (existing.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+        Gdiplus::Ok)
         return false;
     bool same = true;
     for (int y = 0; y < height && same; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
-                                                                 static_cast<std::ptrdiff_t>(y) * data.Stride);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride);
         for (int x = 0; x < width && same; ++x)
-            same = (row[x] & 0xFFFFFF) == (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
+            same =
+                (row[x] & 0xFFFFFF) == (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
     }
     existing.UnlockBits(&data);
     return same;
@@ -194,7 +195,8 @@ bool WindowDriver::save_png(const std::filesystem::path& file) const {
         Gdiplus::Bitmap image(width_, height_, width_ * 4, PixelFormat32bppARGB,
                               reinterpret_cast<BYTE*>(opaque.data()));
         // The PNG encoder that GDI+ ships with.
-        const CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+        const CLSID png = {
+            0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
         std::filesystem::create_directories(file.parent_path());
         saved = image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
     }
@@ -229,8 +231,8 @@ std::string message_box_text(HWND box) {
     HWND text = GetDlgItem(box, 0xFFFF);
     wchar_t buffer[2048] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(text, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer),
-                        SMTO_ABORTIFHUNG, 5000, &length);
+    SendMessageTimeoutW(text, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                        5000, &length);
     return vl::narrow(std::wstring(buffer, length));
 }
 

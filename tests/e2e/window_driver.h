@@ -13,10 +13,27 @@ namespace vltest {
 
 // The 21 child controls in creation order (which is also their z-order).
 enum class Ctl {
-    product_label, page_title, body_text, note_text, pin_box_1, pin_box_2, pin_box_3,
-    change_pin_button, message_line, code_caption, code_text, copy_button, code_button,
-    sessions_caption, panel_button, main_button, second_button, update_button, elsewhere_button,
-    sessions_text, access_button,
+    product_label,
+    page_title,
+    body_text,
+    note_text,
+    pin_box_1,
+    pin_box_2,
+    pin_box_3,
+    change_pin_button,
+    message_line,
+    code_caption,
+    code_text,
+    copy_button,
+    code_button,
+    sessions_caption,
+    panel_button,
+    main_button,
+    second_button,
+    update_button,
+    elsewhere_button,
+    sessions_text,
+    access_button,
 };
 inline constexpr int control_total = 21;
 
@@ -49,9 +66,9 @@ public:
     std::vector<Ctl> shown_controls() const;
 
     void set_text(Ctl c, const std::string& utf8) const;
-    void click(Ctl c) const;          // posted BM_CLICK, so a message box does not block us
-    void key(UINT virtual_key) const; // WM_KEYDOWN/UP posted to the focused control
-    void close_box() const;           // SC_CLOSE, as the caption's close box sends it
+    void click(Ctl c) const;           // posted BM_CLICK, so a message box does not block us
+    void key(UINT virtual_key) const;  // WM_KEYDOWN/UP posted to the focused control
+    void close_box() const;            // SC_CLOSE, as the caption's close box sends it
 
     // Waits until the page title reads as given (the flow changes it on every page switch).
     bool wait_for_title(const std::string& utf8) const;

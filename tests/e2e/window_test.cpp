@@ -1,9 +1,8 @@
 // The real window under Wine on the test display, worked from this process through window
 // messages at 96 and 144 DPI: page texts, what is shown, where it sits, the painted colours at
 // known points, and a screenshot of every page reached (written to VL_DOCS_DIR).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <climits>
@@ -91,10 +90,10 @@ public:
         manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
         if (!manager_) return;
         const std::wstring command = vltest::quoted(program);
-        service_ = CreateServiceW(manager_, L"VelmoranthHost", L"VelmoranthHost", SERVICE_ALL_ACCESS,
-                                  SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
-                                  SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr, nullptr,
-                                  nullptr, nullptr);
+        service_ =
+            CreateServiceW(manager_, L"VelmoranthHost", L"VelmoranthHost", SERVICE_ALL_ACCESS,
+                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                           command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     ~RegisteredService() {
         if (service_) {
@@ -161,9 +160,9 @@ Ink reference_ink(const std::string& text, const wchar_t* face, float size, int 
     DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &area, DT_SINGLELINE | DT_NOPREFIX);
     GdiFlush();
     const auto* px = static_cast<const std::uint32_t*>(bits);
-    const Ink ink = ink_box(
-        all, [&](int x, int y) { return vltest::rgb(px[y * w + x] & 0xFFFFFF); }, {0, 0, 0},
-        {255, 255, 255});
+    const Ink ink =
+        ink_box(all, [&](int x, int y) { return vltest::rgb(px[y * w + x] & 0xFFFFFF); }, {0, 0, 0},
+                {255, 255, 255});
     SelectObject(dc, old_font);
     SelectObject(dc, old_bitmap);
     DeleteObject(bitmap);
@@ -300,12 +299,12 @@ TEST_P(Window, FirstInstallationWelcome) {
                    {Ctl::elsewhere_button, 32, 304, 496, 36}});
 
     ui->capture();
-    expect_colour(300, 0, vltest::rgb(header_top), 6);             // header gradient, top row
-    expect_colour(8, 200, vltest::rgb(window_background));          // left of the card
-    expect_colour(300, 380, vltest::rgb(card));                     // inside the card
-    expect_colour(392, 436, vltest::rgb(accent_start), 14);         // "Kur": gradient start
-    expect_colour(524, 436, vltest::rgb(accent_end), 14);           // ... and end
-    expect_colour(270, 436, vltest::rgb(normal_button), 4);         // "İptal": normal style
+    expect_colour(300, 0, vltest::rgb(header_top), 6);       // header gradient, top row
+    expect_colour(8, 200, vltest::rgb(window_background));   // left of the card
+    expect_colour(300, 380, vltest::rgb(card));              // inside the card
+    expect_colour(392, 436, vltest::rgb(accent_start), 14);  // "Kur": gradient start
+    expect_colour(524, 436, vltest::rgb(accent_end), 14);    // ... and end
+    expect_colour(270, 436, vltest::rgb(normal_button), 4);  // "İptal": normal style
     // Fonts: the painted product name and a button caption.
     expect_font({px(84), px(18), px(350), px(50)}, "Velmoranth", 0xF1F5F9, header_top,
                 L"Segoe UI Semibold", 24.0f, 600);
@@ -370,8 +369,8 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
     EXPECT_EQ(ui->text(Ctl::note_text), "PIN");
     EXPECT_EQ(ui->text(Ctl::code_caption), "PIN (tekrar)");
     EXPECT_EQ(ui->text(Ctl::second_button), "Geri");
-    expect_shown({Ctl::body_text, Ctl::note_text, Ctl::code_caption, Ctl::pin_box_1,
-                  Ctl::pin_box_2, Ctl::message_line, Ctl::second_button});
+    expect_shown({Ctl::body_text, Ctl::note_text, Ctl::code_caption, Ctl::pin_box_1, Ctl::pin_box_2,
+                  Ctl::message_line, Ctl::second_button});
     expect_layout({{Ctl::pin_box_1, 44, 213, 176, 34},
                    {Ctl::pin_box_2, 280, 213, 176, 34},
                    {Ctl::message_line, 32, 268, 496, 44}});
@@ -388,7 +387,8 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
         return std::make_pair(a, b);
     };
     auto closest = [](std::pair<vltest::Rgb, vltest::Rgb> seen, vltest::Rgb wanted) {
-        return std::min(vltest::distance(seen.first, wanted), vltest::distance(seen.second, wanted));
+        return std::min(vltest::distance(seen.first, wanted),
+                        vltest::distance(seen.second, wanted));
     };
     EXPECT_LE(closest(frame_edge(130, 204), focus_outline), 24);
     EXPECT_LE(closest(frame_edge(370, 204), vltest::rgb(frame_border)), 12);
@@ -409,7 +409,8 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
     const Refusal refusals[] = {
         {"48", "48", "PIN tam olarak 4 rakam olmalıdır."},
         {"4821", "4822", "PIN'ler eşleşmiyor."},
-        {"1234", "1234", "Bu PIN kolay tahmin edilir (1111, 1234, yıllar gibi). Başka bir PIN seçin."},
+        {"1234", "1234",
+         "Bu PIN kolay tahmin edilir (1111, 1234, yıllar gibi). Başka bir PIN seçin."},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.message);
@@ -424,7 +425,8 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
     ui->capture();
     expect_font(area_of(Ctl::message_line), refusals[2].message, 0xF87171, card, L"Segoe UI",
                 40.0f / 3.0f, 400);
-    expect_font(area_of(Ctl::code_caption), "PIN (tekrar)", 0x8B93A7, card, L"Segoe UI", 12.0f, 400);
+    expect_font(area_of(Ctl::code_caption), "PIN (tekrar)", 0x8B93A7, card, L"Segoe UI", 12.0f,
+                400);
     screenshot("choose-pin");
 
     // Escape never closes; the close box is honoured on this page.
@@ -473,8 +475,9 @@ protected:
         vltest::end_processes_under(install);
         vl::remove_uninstall_entry();
         std::error_code ignored;
-        for (const wchar_t* link : {L"C:\\users\\Public\\Desktop\\Velmoranth.lnk",
-                                    L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"})
+        for (const wchar_t* link :
+             {L"C:\\users\\Public\\Desktop\\Velmoranth.lnk",
+              L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"})
             fs::remove(link, ignored);
         fs::remove_all(install, ignored);
         fs::remove_all(data, ignored);
@@ -500,7 +503,8 @@ protected:
         ui->settle();
         EXPECT_TRUE(app->running());
 
-        ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::page_title) == "Kurulum tamamlandı ✓"; }, 90s))
+        ASSERT_TRUE(vltest::wait_until(
+            [&] { return ui->text(Ctl::page_title) == "Kurulum tamamlandı ✓"; }, 90s))
             << ui->text(Ctl::page_title);
         ui->settle();
     }
@@ -515,7 +519,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     const std::string code = ui->text(Ctl::code_text);
     EXPECT_FALSE(code.empty());
     EXPECT_NE(code, "—");
-    EXPECT_EQ(ui->text(Ctl::code_caption), "Bağlantı kodu — bağlanacak kişiye verin (10 dakika geçerli)");
+    EXPECT_EQ(ui->text(Ctl::code_caption),
+              "Bağlantı kodu — bağlanacak kişiye verin (10 dakika geçerli)");
     expect_shown({Ctl::code_caption, Ctl::code_text, Ctl::copy_button, Ctl::body_text,
                   Ctl::code_button, Ctl::panel_button});
     expect_layout({{Ctl::code_text, 32, 124, 328, 62}, {Ctl::copy_button, 372, 132, 156, 44}});
@@ -538,7 +543,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     start();
     ASSERT_TRUE(ui->wait_for_title("Güncelleme"));
     ui->click(Ctl::main_button);
-    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Güncellendi ✓"; }, 90s)) << page_title();
+    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Güncellendi ✓"; }, 90s))
+        << page_title();
     ui->settle();
     EXPECT_EQ(ui->text(Ctl::code_button), "Bağlantı kodu al");
     expect_shown({Ctl::body_text, Ctl::code_button});
@@ -561,7 +567,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     EXPECT_TRUE(ui->enabled(Ctl::main_button));
     ui->set_text(Ctl::pin_box_1, pin);
     ui->click(Ctl::main_button);
-    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Bu bilgisayar uzaktan bağlantıya açık"; }, 30s))
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return page_title() == "Bu bilgisayar uzaktan bağlantıya açık"; }, 30s))
         << page_title() << " / " << ui->text(Ctl::message_line);
     ui->settle();
     EXPECT_EQ(ui->text(Ctl::access_button), "Bağlanılma: AÇIK  —  kapatmak için tıklayın");
@@ -573,7 +580,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     // Switching access off asks first (No is the default); Yes switches it off.
     ui->click(Ctl::access_button);
     HWND box = nullptr;
-    ASSERT_TRUE(vltest::wait_until([&] { return (box = vltest::find_message_box(app->pid())) != nullptr; }));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return (box = vltest::find_message_box(app->pid())) != nullptr; }));
     EXPECT_EQ(vltest::message_box_text(box),
               "Bu bilgisayara bağlanılması kapatılsın mı?\n\nAçık bir uzak bağlantı varsa hemen "
               "kesilir. Siz tekrar açana kadar kimse bağlanamaz; web panelinden de açılamaz.");
@@ -581,15 +589,18 @@ TEST_P(Journey, InstallManageAndRemove) {
     EXPECT_EQ(GetWindowLongW(GetDlgItem(box, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
     EXPECT_EQ(GetWindowLongW(GetDlgItem(box, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     PostMessageW(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
-    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Uzaktan bağlantı KAPALI — kimse bağlanamaz"; }, 30s));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return page_title() == "Uzaktan bağlantı KAPALI — kimse bağlanamaz"; }, 30s));
     ui->settle();
-    EXPECT_EQ(ui->text(Ctl::note_text), "✓ Bağlanılma kapatıldı: siz açana kadar kimse bağlanamaz.");
+    EXPECT_EQ(ui->text(Ctl::note_text),
+              "✓ Bağlanılma kapatıldı: siz açana kadar kimse bağlanamaz.");
     EXPECT_FALSE(ui->enabled(Ctl::code_button));
     ui->capture();
     expect_colour(36, 160, vltest::rgb(accent_start), 14);  // access off: the accent gradient
     screenshot("manager-off");
     ui->click(Ctl::access_button);  // switching on asks nothing
-    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Bu bilgisayar uzaktan bağlantıya açık"; }, 30s));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return page_title() == "Bu bilgisayar uzaktan bağlantıya açık"; }, 30s));
 
     // After unlocking, closing only hides; a second start brings it back on the change-PIN page.
     ui->close_box();
@@ -604,7 +615,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     EXPECT_EQ(ui->text(Ctl::pin_box_3), pin);
     EXPECT_EQ(ui->text(Ctl::pin_box_1), "");
     EXPECT_EQ(ui->focus(), Ctl::pin_box_1);
-    expect_layout({{Ctl::pin_box_3, 44, 209, 133, 34}, {Ctl::pin_box_1, 213, 209, 133, 34},
+    expect_layout({{Ctl::pin_box_3, 44, 209, 133, 34},
+                   {Ctl::pin_box_1, 213, 209, 133, 34},
                    {Ctl::pin_box_2, 382, 209, 133, 34}});
     ui->capture();
     screenshot("change-pin");
@@ -619,7 +631,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     start(L" --kaldir");
     ASSERT_TRUE(ui->wait_for_title("Kaldırma"));
     ui->click(Ctl::main_button);
-    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Kaldırıldı"; }, 90s)) << page_title();
+    ASSERT_TRUE(vltest::wait_until([&] { return page_title() == "Kaldırıldı"; }, 90s))
+        << page_title();
     ui->settle();
     EXPECT_EQ(ui->text(Ctl::main_button), "Kapat");
     ui->capture();

@@ -1,15 +1,15 @@
 // Which buttons are drawn in the accent gradient, page by page.
-#include <gtest/gtest.h>
-
 #include "ui/button_style.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 using vl::Control;
 using vl::Page;
 
-constexpr Page all_pages[] = {Page::WelcomePage, Page::ChoosePinPage, Page::WorkingPage,
-                              Page::ResultPage,  Page::RemovedPage,   Page::ManagerPage,
+constexpr Page all_pages[] = {Page::WelcomePage,   Page::ChoosePinPage, Page::WorkingPage,
+                              Page::ResultPage,    Page::RemovedPage,   Page::ManagerPage,
                               Page::ChangePinPage, Page::UnlockPage};
 
 TEST(ButtonStyle, MainButtonStandsOutExceptOnClosingPages) {
@@ -19,15 +19,16 @@ TEST(ButtonStyle, MainButtonStandsOutExceptOnClosingPages) {
         bool accent;
     };
     const Case cases[] = {
-        {Page::WelcomePage, false, true},   {Page::ChoosePinPage, false, true},
-        {Page::WorkingPage, false, true},   {Page::ChangePinPage, true, true},
-        {Page::UnlockPage, true, true},     {Page::ResultPage, false, true},
-        {Page::ResultPage, true, false},    {Page::RemovedPage, false, false},
+        {Page::WelcomePage, false, true}, {Page::ChoosePinPage, false, true},
+        {Page::WorkingPage, false, true}, {Page::ChangePinPage, true, true},
+        {Page::UnlockPage, true, true},   {Page::ResultPage, false, true},
+        {Page::ResultPage, true, false},  {Page::RemovedPage, false, false},
         {Page::ManagerPage, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.page));
-        EXPECT_EQ(vl::is_accent_button(Control::main_button, c.page, c.manager_mode, true), c.accent);
+        EXPECT_EQ(vl::is_accent_button(Control::main_button, c.page, c.manager_mode, true),
+                  c.accent);
     }
 }
 

@@ -10,10 +10,13 @@ bool main_button_is_accent(Page page, bool manager_mode) {
         case Page::ChoosePinPage:
         case Page::WorkingPage:
         case Page::ChangePinPage:
-        case Page::UnlockPage: return true;
-        case Page::ResultPage: return !manager_mode;
+        case Page::UnlockPage:
+            return true;
+        case Page::ResultPage:
+            return !manager_mode;
         case Page::RemovedPage:
-        case Page::ManagerPage: return false;
+        case Page::ManagerPage:
+            return false;
     }
     return false;
 }
@@ -22,12 +25,17 @@ bool main_button_is_accent(Page page, bool manager_mode) {
 
 bool is_accent_button(Control button, Page page, bool manager_mode, bool remote_access_on) {
     switch (button) {
-        case Control::copy_button: return true;
-        case Control::main_button: return main_button_is_accent(page, manager_mode);
+        case Control::copy_button:
+            return true;
+        case Control::main_button:
+            return main_button_is_accent(page, manager_mode);
         case Control::code_button:
-        case Control::elsewhere_button: return page == Page::ManagerPage;
-        case Control::access_button: return !remote_access_on;  // the call to switch it on
-        default: return false;
+        case Control::elsewhere_button:
+            return page == Page::ManagerPage;
+        case Control::access_button:
+            return !remote_access_on;  // the call to switch it on
+        default:
+            return false;
     }
 }
 

@@ -33,10 +33,8 @@ Api load() {
                      find(a.close_path_figure, "GdipClosePathFigure") &&
                      find(a.create_solid_fill, "GdipCreateSolidFill") &&
                      find(a.create_line_brush_from_rect, "GdipCreateLineBrushFromRect") &&
-                     find(a.delete_brush, "GdipDeleteBrush") &&
-                     find(a.fill_path, "GdipFillPath") &&
-                     find(a.create_pen, "GdipCreatePen1") &&
-                     find(a.delete_pen, "GdipDeletePen") &&
+                     find(a.delete_brush, "GdipDeleteBrush") && find(a.fill_path, "GdipFillPath") &&
+                     find(a.create_pen, "GdipCreatePen1") && find(a.delete_pen, "GdipDeletePen") &&
                      find(a.draw_path, "GdipDrawPath");
     if (!all) a.create_from_hdc = nullptr;  // marks the set as unusable
     return a;

@@ -127,7 +127,8 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
             answer = TRUE;
             return true;
         case WM_CTLCOLOREDIT:
-            answer = reinterpret_cast<LRESULT>(edit_colours(reinterpret_cast<HDC>(wparam), s.parts));
+            answer =
+                reinterpret_cast<LRESULT>(edit_colours(reinterpret_cast<HDC>(wparam), s.parts));
             return true;
         case WM_CTLCOLORSTATIC:
             answer = reinterpret_cast<LRESULT>(
@@ -142,14 +143,25 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
             drive(s, [&] { on_close_box(s.ui, s.effects); });
             answer = 0;
             return true;
-        case MSG_JOB_RESULT: on_job_result_message(s); answer = 0; return true;
-        case MSG_UPDATE_REPORT: on_update_report_message(s); answer = 0; return true;
-        case MSG_TRAY_STATUS: on_tray_status_message(s); answer = 0; return true;
-        case MSG_SHOW_MANAGER:
-            drive(s, [&] { on_show_manager(s.ui, s.effects, static_cast<std::uintptr_t>(wparam)); });
+        case MSG_JOB_RESULT:
+            on_job_result_message(s);
             answer = 0;
             return true;
-        default: return false;
+        case MSG_UPDATE_REPORT:
+            on_update_report_message(s);
+            answer = 0;
+            return true;
+        case MSG_TRAY_STATUS:
+            on_tray_status_message(s);
+            answer = 0;
+            return true;
+        case MSG_SHOW_MANAGER:
+            drive(s,
+                  [&] { on_show_manager(s.ui, s.effects, static_cast<std::uintptr_t>(wparam)); });
+            answer = 0;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -157,18 +169,27 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
 // are ignored and erasing is left to the default handling.
 bool handle_before_session(HWND window, UINT message, LRESULT& answer) {
     switch (message) {
-        case WM_CLOSE: DestroyWindow(window); answer = 0; return true;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            answer = 0;
+            return true;
         case WM_COMMAND:
         case MSG_JOB_RESULT:
         case MSG_UPDATE_REPORT:
         case MSG_TRAY_STATUS:
-        case MSG_SHOW_MANAGER: answer = 0; return true;
-        case WM_DRAWITEM: answer = FALSE; return true;
-        default: return false;
+        case MSG_SHOW_MANAGER:
+            answer = 0;
+            return true;
+        case WM_DRAWITEM:
+            answer = FALSE;
+            return true;
+        default:
+            return false;
     }
 }
 
-LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam,
+                                  LPARAM lparam) noexcept {
     WindowSession* session = ui_state_slot().get();
     if (message == WM_DESTROY) {
         if (session != nullptr) session->destroyed = true;
@@ -200,8 +221,8 @@ HWND create_main_window(HINSTANCE instance) {
 
 void build_main_window(HWND window, const LaunchFlags& flags) {
     // Never freed: the window procedure uses it until the process ends.
-    auto* session = new WindowSession{build_window_parts(window), initial_ui_state(flags),
-                                      WindowEffects(window), {}, false, {}};
+    auto* session = new WindowSession{
+        build_window_parts(window), initial_ui_state(flags), WindowEffects(window), {}, false, {}};
     session->ui.local_clock = machine_local_clock;
     session->applied = model_at_creation(session->ui);
     ui_state_slot().publish(session);

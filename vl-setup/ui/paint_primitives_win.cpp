@@ -45,8 +45,8 @@ gp::Brush* make_brush(const gp::Api& api, const FillStyle& fill, float x, float 
 
 }  // namespace
 
-void fill_rounded_rect(HDC dc, const RECT& rect, float radius, const FillStyle& fill,
-                       bool outline, std::uint32_t outline_argb) {
+void fill_rounded_rect(HDC dc, const RECT& rect, float radius, const FillStyle& fill, bool outline,
+                       std::uint32_t outline_argb) {
     const gp::Api* api = gp::api();
     if (api == nullptr) return;
     Owned owned{*api};

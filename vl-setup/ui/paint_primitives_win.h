@@ -16,8 +16,8 @@ struct FillStyle {
 };
 
 // A rounded rectangle in device pixels; draws nothing when GDI+ cannot be used.
-void fill_rounded_rect(HDC dc, const RECT& rect, float radius, const FillStyle& fill,
-                       bool outline, std::uint32_t outline_argb);
+void fill_rounded_rect(HDC dc, const RECT& rect, float radius, const FillStyle& fill, bool outline,
+                       std::uint32_t outline_argb);
 
 // Text in a rectangle with DrawTextW flags (DT_NOPREFIX is always added). The previous font is
 // put back; background mode and text colour are left as set.

@@ -38,27 +38,26 @@ void fill_solid(HDC dc, const RECT& rect, std::uint32_t rgb) {
 void paint_header_and_card(HDC dc, const RECT& client, const WindowParts& parts) {
     const float s = parts.scale;
     fill_solid(dc, client, colour::window_background);
-    const RECT header{client.left, client.top, client.right,
-                      client.top + dip(header_height, s)};
-    fill_rounded_rect(dc, header, 0.0f,
-                      {FillStyle::Kind::VerticalGradient,
-                       colour::with_alpha(colour::header_top, colour::opaque),
-                       colour::with_alpha(colour::window_background, colour::opaque)},
-                      false, 0);
+    const RECT header{client.left, client.top, client.right, client.top + dip(header_height, s)};
+    fill_rounded_rect(
+        dc, header, 0.0f,
+        {FillStyle::Kind::VerticalGradient, colour::with_alpha(colour::header_top, colour::opaque),
+         colour::with_alpha(colour::window_background, colour::opaque)},
+        false, 0);
     fill_rounded_rect(dc, scaled(16, 92, 544, 468, s), 16.0f * s,
                       {FillStyle::Kind::Solid, colour::with_alpha(colour::card, colour::opaque)},
                       true, colour::card_border);
     if (parts.paint_icon != nullptr) {
-        DrawIconEx(dc, dip(32, s), dip(24, s), parts.paint_icon,
-                   dip(40, s), dip(40, s), 0, nullptr, DI_NORMAL);
+        DrawIconEx(dc, dip(32, s), dip(24, s), parts.paint_icon, dip(40, s), dip(40, s), 0, nullptr,
+                   DI_NORMAL);
     }
 }
 
 void paint_names(HDC dc, const WindowParts& parts) {
     const float s = parts.scale;
     constexpr UINT line = DT_SINGLELINE | DT_VCENTER;
-    draw_label(dc, scaled(84, 18, 528, 50, s), "Velmoranth", parts.fonts.title,
-               colour::bright_text, line);
+    draw_label(dc, scaled(84, 18, 528, 50, s), "Velmoranth", parts.fonts.title, colour::bright_text,
+               line);
     draw_label(dc, scaled(360, 22, 544, 40, s), "Trovik Studio", parts.fonts.small,
                colour::muted_text, line | DT_RIGHT);
 }
@@ -78,11 +77,13 @@ void paint_frames(HDC dc, const WindowParts& parts, std::span<const FramedArea> 
     const HWND focus = GetFocus();
     for (const FramedArea& frame : frames) {
         const HWND control = parts.control(frame.control);
-        if ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0) continue;  // its own flag, not its parents'
+        if ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0)
+            continue;  // its own flag, not its parents'
         const std::uint32_t outline = control == focus ? colour::focus_frame : colour::frame_border;
-        fill_rounded_rect(dc, scaled(frame, parts.scale), 10.0f * parts.scale,
-                          {FillStyle::Kind::Solid, colour::with_alpha(colour::field, colour::opaque)},
-                          true, outline);
+        fill_rounded_rect(
+            dc, scaled(frame, parts.scale), 10.0f * parts.scale,
+            {FillStyle::Kind::Solid, colour::with_alpha(colour::field, colour::opaque)}, true,
+            outline);
     }
 }
 
@@ -139,19 +140,19 @@ void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& par
     if (accent) {
         const FillStyle fill{
             FillStyle::Kind::HorizontalGradient,
-            colour::with_alpha(pressed ? colour::accent_button_pressed_start
-                                       : colour::accent_button_start, alpha),
-            colour::with_alpha(pressed ? colour::accent_button_pressed_end
-                                       : colour::accent_button_end, alpha)};
+            colour::with_alpha(
+                pressed ? colour::accent_button_pressed_start : colour::accent_button_start, alpha),
+            colour::with_alpha(
+                pressed ? colour::accent_button_pressed_end : colour::accent_button_end, alpha)};
         fill_rounded_rect(dc, rect, radius, fill, focused, colour::accent_button_focus_outline);
     } else {
         const FillStyle fill{
             FillStyle::Kind::Solid,
             colour::with_alpha(pressed ? colour::normal_button_pressed : colour::normal_button,
                                alpha)};
-        fill_rounded_rect(dc, rect, radius, fill, true,
-                          focused ? colour::normal_button_focus_outline
-                                  : colour::normal_button_outline);
+        fill_rounded_rect(
+            dc, rect, radius, fill, true,
+            focused ? colour::normal_button_focus_outline : colour::normal_button_outline);
     }
     RECT text_area{rect.left + 8, rect.top, rect.right - 8, rect.bottom};
     draw_label(dc, text_area, caption, parts.fonts.button,

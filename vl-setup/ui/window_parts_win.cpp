@@ -15,7 +15,7 @@ namespace vl {
 
 namespace {
 
-constexpr DWORD frame_style = 0x00CA0000;   // caption, system menu, minimise box
+constexpr DWORD frame_style = 0x00CA0000;  // caption, system menu, minimise box
 
 struct FontSpec {
     const wchar_t* face;
@@ -35,9 +35,12 @@ constexpr FontSpec font_specs[] = {
 
 const wchar_t* class_name(ControlClass kind) {
     switch (kind) {
-        case ControlClass::Static: return L"STATIC";
-        case ControlClass::Edit: return L"EDIT";
-        case ControlClass::Button: return L"BUTTON";
+        case ControlClass::Static:
+            return L"STATIC";
+        case ControlClass::Edit:
+            return L"EDIT";
+        case ControlClass::Button:
+            return L"BUTTON";
     }
     return L"STATIC";
 }
@@ -78,19 +81,25 @@ void size_and_centre(HWND window, float scale) {
 }
 
 HFONT make_font(const FontSpec& spec, float scale) {
-    return CreateFontW(-dip(spec.size, scale), 0, 0, 0, spec.weight, FALSE, FALSE,
-                       FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face);
+    return CreateFontW(-dip(spec.size, scale), 0, 0, 0, spec.weight, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, spec.face);
 }
 
 HFONT font_for(const WindowFonts& fonts, FontRole role) {
     switch (role) {
-        case FontRole::body_font: return fonts.body;
-        case FontRole::title_font: return fonts.title;
-        case FontRole::code_font: return fonts.code;
-        case FontRole::pin_font: return fonts.pin;
-        case FontRole::small_font: return fonts.small;
-        case FontRole::button_font: return fonts.button;
+        case FontRole::body_font:
+            return fonts.body;
+        case FontRole::title_font:
+            return fonts.title;
+        case FontRole::code_font:
+            return fonts.code;
+        case FontRole::pin_font:
+            return fonts.pin;
+        case FontRole::small_font:
+            return fonts.small;
+        case FontRole::button_font:
+            return fonts.button;
     }
     return fonts.body;
 }
