@@ -531,6 +531,13 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
         EXPECT_EQ(status->active_sessions[0].started_at_ms, 1'797'921'000'000LL);  // 06:30 UTC
     }
 
+    // Nobody else can serve under the pipe's name while the service holds it.
+    {
+        vl::UniqueFile rival(CreateNamedPipeW(L"\\\\.\\pipe\\Velmoranth.Tray", PIPE_ACCESS_OUTBOUND,
+                                              PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+        EXPECT_FALSE(rival.valid()) << "a second server instance was allowed";
+    }
+
     // A client that connects and never reads nor leaves holds the pipe only for a while.
     {
         vl::UniqueFile idle = open_tray_pipe();
@@ -552,6 +559,16 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(query(service.get())->dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
     ASSERT_TRUE(vltest::wait_until([&] { return query(service.get())->dwCurrentState == SERVICE_STOPPED; }));
+
+    // "uninstall" stops a running service before it deletes it.
+    ASSERT_TRUE(StartServiceW(service.get(), 0, nullptr)) << GetLastError();
+    ASSERT_TRUE(vltest::wait_until([&] { return query(service.get())->dwCurrentState == SERVICE_RUNNING; }));
+    SERVICE_STATUS_PROCESS process{};
+    DWORD size = 0;
+    ASSERT_TRUE(QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&process),
+                                     sizeof(process), &size));
+    vl::UniqueHandleValue service_process(OpenProcess(SYNCHRONIZE, FALSE, process.dwProcessId));
+    ASSERT_TRUE(service_process);
     service.reset();
 
     const Ran removed = run_service(L"uninstall");
@@ -559,6 +576,7 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
     vl::UniqueService gone(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_QUERY_STATUS));
     EXPECT_FALSE(gone);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_EQ(WaitForSingleObject(service_process.get(), 0), WAIT_OBJECT_0) << "the service process still runs";
     EXPECT_EQ(run_service(L"uninstall").exit_code, 0u) << "removing a missing service is no failure";
 }
 
