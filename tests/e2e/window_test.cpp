@@ -326,6 +326,22 @@ TEST_P(Window, FirstInstallationWelcome) {
     EXPECT_TRUE(app->running());
 }
 
+TEST_P(Window, PrivateMessagesWithEmptySlotsChangeNothing) {
+    start();
+    ASSERT_TRUE(ui->wait_for_title("Kurulum"));
+    // Job result, update report and tray status with nothing in their slots; then a
+    // show-manager request, which an installer that was never unlocked only remembers.
+    for (UINT message : {0x8001u, 0x8002u, 0x8003u, 0x8004u}) {
+        PostMessageW(ui->main(), message, message == 0x8004u ? 1 : 0, 0);
+    }
+    ui->settle();
+    EXPECT_TRUE(app->running());
+    EXPECT_EQ(ui->text(Ctl::page_title), "Kurulum");
+    EXPECT_EQ(ui->text(Ctl::main_button), "Kur");
+    EXPECT_TRUE(ui->enabled(Ctl::main_button));
+    expect_shown({Ctl::body_text, Ctl::note_text, Ctl::elsewhere_button, Ctl::second_button});
+}
+
 TEST_P(Window, RemovalAndUpdateForms) {
     struct Form {
         const wchar_t* options;
