@@ -11,6 +11,7 @@ inline constexpr const wchar_t* host_data_folder_sddl = L"O:BAD:P(A;OICI;FA;;;SY
 // Tray pipe: SYSTEM and Administrators full; local users may connect for reading and writing
 // (the readers open it that way) but only one instance exists, so none can serve in our place.
 // Network logons are refused here and, for remote clients, by the pipe mode as well.
-inline constexpr const wchar_t* tray_pipe_sddl = L"D:P(D;;GA;;;NU)(A;;GA;;;SY)(A;;GA;;;BA)(A;;GRGW;;;BU)";
+inline constexpr const wchar_t* tray_pipe_sddl =
+    L"D:P(D;;GA;;;NU)(A;;GA;;;SY)(A;;GA;;;BA)(A;;GRGW;;;BU)";
 
 }  // namespace vlhost

@@ -26,7 +26,8 @@ Outcome<Options> parse_options(std::span<const std::string> args, bool takes_api
             if (i + 1 >= args.size()) return usage_failure("--api için adres eksik");
             if (options.api) return usage_failure("--api birden fazla verildi");
             options.api = args[++i];
-            if (!is_acceptable_api_url(*options.api)) return usage_failure("Geçersiz API adresi: " + *options.api);
+            if (!is_acceptable_api_url(*options.api))
+                return usage_failure("Geçersiz API adresi: " + *options.api);
         } else {
             return usage_failure("Bilinmeyen seçenek: " + arg);
         }

@@ -66,7 +66,8 @@ Answer with_host_state(const std::function<Answer(HostState&)>& change) {
     const HostState before = state;
     Answer answer = change(state);
     if (state != before)
-        if (auto saved = save_host_state(*lock, state); !saved && answer) return std::unexpected(saved.error());
+        if (auto saved = save_host_state(*lock, state); !saved && answer)
+            return std::unexpected(saved.error());
     return answer;
 }
 
@@ -104,7 +105,8 @@ Answer setup(const Options& options) {
 
 Answer pairing_code(const Options&) {
     return with_host_state([](HostState& state) -> Answer {
-        if (auto ok = issue_pairing_code(state, now_unix_ms()); !ok) return std::unexpected(ok.error());
+        if (auto ok = issue_pairing_code(state, now_unix_ms()); !ok)
+            return std::unexpected(ok.error());
         return pairing_answer(state);
     });
 }
@@ -188,8 +190,10 @@ int run_command(std::span<const std::string> args) {
         auto options = parse_options(args.subspan(1), command->takes_api);
         if (!options) return std::unexpected(options.error());
         Answer result = command->run(*options);
-        if (result && options->json) write_stdout(result->dump() + "\n");
-        else if (result) write_stdout(plain_text(*result));
+        if (result && options->json)
+            write_stdout(result->dump() + "\n");
+        else if (result)
+            write_stdout(plain_text(*result));
         return result;
     }();
     if (answer) return 0;

@@ -26,7 +26,8 @@ void write_all(DWORD which, std::string_view text) {
     }
     while (!text.empty()) {
         DWORD written = 0;
-        if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written == 0)
+        if (!WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+            written == 0)
             return;
         text.remove_prefix(written);
     }
@@ -73,6 +74,8 @@ std::string error_report(const Failure& failure) {
     return out;
 }
 
-void write_error_report(const Failure& failure) { write_all(STD_ERROR_HANDLE, error_report(failure)); }
+void write_error_report(const Failure& failure) {
+    write_all(STD_ERROR_HANDLE, error_report(failure));
+}
 
 }  // namespace vlhost

@@ -1,7 +1,7 @@
 #include "service/crypto.h"
 
 #include <windows.h>
-
+// after windows.h, which they need
 #include <bcrypt.h>
 
 #include "service/text.h"
@@ -26,7 +26,8 @@ Fn function_of(HMODULE module, const char* name) {
 Outcome<Cng> load_cng() {
     // Stays loaded for the life of the process, so the pointers never dangle.
     HMODULE module = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) return fail("Şifreleme kitaplığı yüklenemedi", os_error_text(GetLastError()));
+    if (module == nullptr)
+        return fail("Şifreleme kitaplığı yüklenemedi", os_error_text(GetLastError()));
     Cng cng;
     cng.open = function_of<decltype(cng.open)>(module, "BCryptOpenAlgorithmProvider");
     cng.close = function_of<decltype(cng.close)>(module, "BCryptCloseAlgorithmProvider");
@@ -48,8 +49,8 @@ std::string status_text(NTSTATUS status) {
 Done random_bytes(std::span<std::uint8_t> out) {
     auto cng = load_cng();
     if (!cng) return std::unexpected(cng.error());
-    const NTSTATUS status =
-        cng->random(nullptr, out.data(), static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    const NTSTATUS status = cng->random(nullptr, out.data(), static_cast<ULONG>(out.size()),
+                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status < 0) return fail("Rastgele sayı üretilemedi", status_text(status));
     return {};
 }
@@ -58,7 +59,8 @@ Outcome<PinHash> pin_hash(std::string_view pin, const Salt& salt, std::uint32_t 
     auto cng = load_cng();
     if (!cng) return std::unexpected(cng.error());
     BCRYPT_ALG_HANDLE alg = nullptr;
-    NTSTATUS status = cng->open(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG);
+    NTSTATUS status =
+        cng->open(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG);
     if (status < 0) return fail("PIN özeti hesaplanamadı", status_text(status));
     PinHash hash{};
     status = cng->pbkdf2(alg, reinterpret_cast<PUCHAR>(const_cast<char*>(pin.data())),

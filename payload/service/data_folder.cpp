@@ -1,7 +1,7 @@
 #include "service/data_folder.h"
 
 #include <windows.h>
-
+// after windows.h, which they need
 #include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
@@ -30,7 +30,8 @@ bool system_folder_wanted = false;
 std::wstring known_program_data() {
     wchar_t* path = nullptr;
     std::wstring out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path)) && path != nullptr) out = path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path)) && path != nullptr)
+        out = path;
     CoTaskMemFree(path);
     return out;
 }
@@ -41,14 +42,16 @@ std::wstring program_data() {
         if (std::wstring known = known_program_data(); !known.empty()) return known;
     }
     std::vector<wchar_t> buffer(32768);
-    const DWORD n = GetEnvironmentVariableW(L"ProgramData", buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD n =
+        GetEnvironmentVariableW(L"ProgramData", buffer.data(), static_cast<DWORD>(buffer.size()));
     const std::wstring fallback = widen(vl::core::program_data_fallback);
     if (n == 0 || n >= buffer.size()) return fallback;
     std::wstring value(buffer.data(), n);
     for (size_t i = 0; i < value.size(); ++i) {
         const wchar_t c = value[i];
         if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= value.size() || value[i + 1] < 0xDC00 || value[i + 1] > 0xDFFF) return fallback;
+            if (i + 1 >= value.size() || value[i + 1] < 0xDC00 || value[i + 1] > 0xDFFF)
+                return fallback;
             ++i;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             return fallback;
@@ -69,9 +72,10 @@ std::wstring host_data_file(const wchar_t* name) { return host_data_dir() + L"\\
 
 Done prepare_host_data_dir() {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(host_data_folder_sddl, SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-        return fail("Veri klasörünün erişim kuralları hazırlanamadı", os_error_text(GetLastError()));
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            host_data_folder_sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        return fail("Veri klasörünün erişim kuralları hazırlanamadı",
+                    os_error_text(GetLastError()));
     OwnedLocal owned(descriptor);
     const std::wstring dir = host_data_dir();
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
@@ -89,10 +93,11 @@ Done prepare_host_data_dir() {
     PSID owner = nullptr;
     GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
     GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-    const DWORD applied = SetNamedSecurityInfoW(
-        const_cast<wchar_t*>(dir.c_str()), SE_FILE_OBJECT,
-        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, owner,
-        nullptr, dacl, nullptr);
+    const DWORD applied =
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(dir.c_str()), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                  PROTECTED_DACL_SECURITY_INFORMATION,
+                              owner, nullptr, dacl, nullptr);
     if (applied != ERROR_SUCCESS)
         return fail("Veri klasörünün erişim kuralları ayarlanamadı", os_error_text(applied));
     return {};
@@ -133,12 +138,14 @@ Outcome<StoredState> load_host_state(const StateLock&) {
         return fail(read_failure_text(), os_error_text(error));
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) return fail(read_failure_text(), os_error_text(GetLastError()));
+    if (!GetFileSizeEx(file.get(), &size))
+        return fail(read_failure_text(), os_error_text(GetLastError()));
     if (size.QuadPart > secrets_size_limit) return StoredState{StoredState::Kind::Damaged, {}};
     std::vector<std::uint8_t> bytes(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-                           got != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+         got != bytes.size()))
         return fail(read_failure_text(), os_error_text(GetLastError()));
     auto state = decode_host_state(bytes);
     if (!state) return StoredState{StoredState::Kind::Damaged, {}};
@@ -150,11 +157,12 @@ Done save_host_state(const StateLock&, const HostState& state) {
     const std::wstring path = host_data_file(secrets_name);
     const std::vector<std::uint8_t> bytes = encode_host_state(state);
     {
-        OwnedFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
+        OwnedFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return fail("secrets.bin yazılamadı", os_error_text(GetLastError()));
         DWORD written = 0;
-        const bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        const bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                  &written, nullptr) &&
                         written == bytes.size() && FlushFileBuffers(file.get());
         if (!ok) {
             const DWORD error = GetLastError();
@@ -163,7 +171,8 @@ Done save_host_state(const StateLock&, const HostState& state) {
             return fail("secrets.bin yazılamadı", os_error_text(error));
         }
     }
-    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temp.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileW(temp.c_str());
         return fail("secrets.bin yazılamadı", os_error_text(error));

@@ -49,7 +49,8 @@ public:
     ~OwnedFile() { reset(); }
     OwnedFile(const OwnedFile&) = delete;
     OwnedFile& operator=(const OwnedFile&) = delete;
-    OwnedFile(OwnedFile&& other) noexcept : value_(std::exchange(other.value_, INVALID_HANDLE_VALUE)) {}
+    OwnedFile(OwnedFile&& other) noexcept
+        : value_(std::exchange(other.value_, INVALID_HANDLE_VALUE)) {}
     OwnedFile& operator=(OwnedFile&& other) noexcept {
         if (this != &other) reset(std::exchange(other.value_, INVALID_HANDLE_VALUE));
         return *this;

@@ -18,7 +18,9 @@ public:
         out_.insert(out_.end(), p, p + n);
     }
     template <size_t N>
-    void array(const std::array<std::uint8_t, N>& a) { bytes(a.data(), N); }
+    void array(const std::array<std::uint8_t, N>& a) {
+        bytes(a.data(), N);
+    }
     void u32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
@@ -48,7 +50,9 @@ public:
         return true;
     }
     template <size_t N>
-    bool array(std::array<std::uint8_t, N>& a) { return bytes(a.data(), N); }
+    bool array(std::array<std::uint8_t, N>& a) {
+        return bytes(a.data(), N);
+    }
     bool u32(std::uint32_t& v) {
         std::uint8_t b[4];
         if (!bytes(b, 4)) return false;
@@ -103,9 +107,10 @@ std::optional<HostState> decode_host_state(const std::vector<std::uint8_t>& byte
     HostState s;
     if (!r.bytes(head, 4) || std::string_view(head, 4) != magic) return std::nullopt;
     if (!r.u32(version) || version != format_version) return std::nullopt;
-    const bool ok = r.array(s.identity) && r.text(s.api_base) && r.array(s.salt) && r.array(s.pin_hash) &&
-                    r.u32(s.iterations) && r.u32(flags) && r.text(s.pairing_code) &&
-                    r.i64(s.pairing_expires_ms) && r.u32(s.failed_pin_attempts) && r.i64(s.locked_until_ms);
+    const bool ok = r.array(s.identity) && r.text(s.api_base) && r.array(s.salt) &&
+                    r.array(s.pin_hash) && r.u32(s.iterations) && r.u32(flags) &&
+                    r.text(s.pairing_code) && r.i64(s.pairing_expires_ms) &&
+                    r.u32(s.failed_pin_attempts) && r.i64(s.locked_until_ms);
     if (!ok || !r.at_end() || flags > 1) return std::nullopt;
     s.remote_access_enabled = flags == 1;
     return s;

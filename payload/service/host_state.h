@@ -20,8 +20,8 @@ struct HostState {
     PinHash pin_hash{};
     std::uint32_t iterations = 0;
     bool remote_access_enabled = false;
-    std::string pairing_code;  // empty when none was issued
-    std::int64_t pairing_expires_ms = 0;  // Unix time in milliseconds
+    std::string pairing_code;               // empty when none was issued
+    std::int64_t pairing_expires_ms = 0;    // Unix time in milliseconds
     std::uint32_t failed_pin_attempts = 0;  // wrong PINs in a row
     std::int64_t locked_until_ms = 0;  // PIN checks refused before this instant; 0 when not locked
 

@@ -20,7 +20,8 @@ Outcome<std::string> new_pairing_code() {
         // Bytes past the largest multiple of the alphabet size are dropped to avoid bias.
         const unsigned limit = 256 - 256 % alphabet.size();
         for (std::uint8_t b : pool)
-            if (b < limit && code.size() < pairing_code_length) code += alphabet[b % alphabet.size()];
+            if (b < limit && code.size() < pairing_code_length)
+                code += alphabet[b % alphabet.size()];
     }
     return code;
 }

@@ -11,15 +11,20 @@ bool is_well_formed_pin(std::string_view pin) {
     return true;
 }
 
-bool is_locked(const HostState& state, std::int64_t now_ms) { return state.locked_until_ms > now_ms; }
+bool is_locked(const HostState& state, std::int64_t now_ms) {
+    return state.locked_until_ms > now_ms;
+}
 
 std::string lockout_message(std::int64_t locked_until_ms, std::int64_t now_ms) {
     const std::int64_t minute = 60 * 1000;
-    const std::int64_t minutes = std::max<std::int64_t>(1, (locked_until_ms - now_ms + minute - 1) / minute);
-    return "Çok fazla yanlış PIN denendi; " + std::to_string(minutes) + " dakika sonra yeniden deneyin";
+    const std::int64_t minutes =
+        std::max<std::int64_t>(1, (locked_until_ms - now_ms + minute - 1) / minute);
+    return "Çok fazla yanlış PIN denendi; " + std::to_string(minutes) +
+           " dakika sonra yeniden deneyin";
 }
 
-Done check_pin(HostState& state, std::string_view pin, std::int64_t now_ms, const PinMatcher& matches) {
+Done check_pin(HostState& state, std::string_view pin, std::int64_t now_ms,
+               const PinMatcher& matches) {
     if (is_locked(state, now_ms)) return fail(lockout_message(state.locked_until_ms, now_ms));
     state.locked_until_ms = 0;
     auto matched = matches(pin, state);

@@ -27,6 +27,7 @@ using PinMatcher = std::function<Outcome<bool>(std::string_view pin, const HostS
 // Accepts the PIN or fails with the wrong-PIN or lockout message. Updates the counter and the
 // lockout in `state` either way; the caller saves it. While locked out the PIN is not even
 // compared, so a right PIN is refused as well.
-Done check_pin(HostState& state, std::string_view pin, std::int64_t now_ms, const PinMatcher& matches);
+Done check_pin(HostState& state, std::string_view pin, std::int64_t now_ms,
+               const PinMatcher& matches);
 
 }  // namespace vlhost

@@ -25,7 +25,8 @@ void report(DWORD state, DWORD checkpoint = 0, DWORD wait_hint = 0) {
     SERVICE_STATUS status{};
     status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     status.dwCurrentState = state;
-    status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
+    status.dwControlsAccepted =
+        state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
     status.dwWin32ExitCode = NO_ERROR;
     status.dwCheckPoint = checkpoint;
     status.dwWaitHint = wait_hint;
@@ -34,15 +35,15 @@ void report(DWORD state, DWORD checkpoint = 0, DWORD wait_hint = 0) {
 
 DWORD WINAPI on_control(DWORD control, DWORD, void*, void*) {
     switch (control) {
-    case SERVICE_CONTROL_STOP:
-    case SERVICE_CONTROL_SHUTDOWN:
-        report(SERVICE_STOP_PENDING, 1, pending_step_ms * 2);
-        SetEvent(stop_event);
-        return NO_ERROR;
-    case SERVICE_CONTROL_INTERROGATE:
-        return NO_ERROR;
-    default:
-        return ERROR_CALL_NOT_IMPLEMENTED;
+        case SERVICE_CONTROL_STOP:
+        case SERVICE_CONTROL_SHUTDOWN:
+            report(SERVICE_STOP_PENDING, 1, pending_step_ms * 2);
+            SetEvent(stop_event);
+            return NO_ERROR;
+        case SERVICE_CONTROL_INTERROGATE:
+            return NO_ERROR;
+        default:
+            return ERROR_CALL_NOT_IMPLEMENTED;
     }
 }
 
@@ -79,9 +80,10 @@ int run_as_service() {
     std::wstring name(vl::core::service_name);
     SERVICE_TABLE_ENTRYW table[] = {{name.data(), service_main}, {nullptr, nullptr}};
     if (StartServiceCtrlDispatcherW(table)) return 0;
-    write_error_report(Failure{"Bu program bir komutla çalıştırılır (örneğin: setup --json --api URL) ya da "
-                               "hizmet olarak başlatılır",
-                               {os_error_text(GetLastError())}});
+    write_error_report(
+        Failure{"Bu program bir komutla çalıştırılır (örneğin: setup --json --api URL) ya da "
+                "hizmet olarak başlatılır",
+                {os_error_text(GetLastError())}});
     return 2;
 }
 

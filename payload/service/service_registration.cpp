@@ -21,7 +21,8 @@ constexpr auto stop_wait = std::chrono::seconds(20);
 Outcome<std::wstring> own_path() {
     std::vector<wchar_t> buffer(1024);
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return fail("Program yolu alınamadı", os_error_text(GetLastError()));
         if (n < buffer.size()) return std::wstring(buffer.data(), n);
         buffer.resize(buffer.size() * 2);
@@ -51,9 +52,10 @@ Done install_service() {
     if (!manager) return std::unexpected(manager.error());
     const std::wstring binary = L"\"" + *path + L"\"";
     const std::wstring name(vl::core::service_name);
-    OwnedService service(CreateServiceW(manager->get(), name.c_str(), display_name, SERVICE_ALL_ACCESS,
-                                        SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                        binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    OwnedService service(CreateServiceW(manager->get(), name.c_str(), display_name,
+                                        SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                        SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, binary.c_str(),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr));
     if (!service) {
         const DWORD error = GetLastError();
         if (error == ERROR_SERVICE_EXISTS) return {};
@@ -68,14 +70,16 @@ Done uninstall_service() {
     auto manager = open_manager(SC_MANAGER_CONNECT);
     if (!manager) return std::unexpected(manager.error());
     const std::wstring name(vl::core::service_name);
-    OwnedService service(OpenServiceW(manager->get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
+    OwnedService service(
+        OpenServiceW(manager->get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
     if (!service) {
         const DWORD error = GetLastError();
         if (error == ERROR_SERVICE_DOES_NOT_EXIST) return {};
         return fail("Hizmet açılamadı", os_error_text(error));
     }
     SERVICE_STATUS status{};
-    if (ControlService(service.get(), SERVICE_CONTROL_STOP, &status) || GetLastError() != ERROR_SERVICE_NOT_ACTIVE)
+    if (ControlService(service.get(), SERVICE_CONTROL_STOP, &status) ||
+        GetLastError() != ERROR_SERVICE_NOT_ACTIVE)
         wait_until_stopped(service.get());
     if (!DeleteService(service.get())) {
         const DWORD error = GetLastError();

@@ -15,8 +15,9 @@ namespace {
 constexpr DWORD simulation_size_limit = 256 * 1024;
 
 std::string read_small_file(const wchar_t* name) {
-    OwnedFile file(CreateFileW(host_data_file(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedFile file(CreateFileW(host_data_file(name).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     std::string text(simulation_size_limit, '\0');
     DWORD got = 0;
@@ -28,8 +29,10 @@ std::string read_small_file(const wchar_t* name) {
 }  // namespace
 
 nlohmann::json simulated_sessions() {
-    const nlohmann::json parsed = nlohmann::json::parse(read_small_file(simulated_sessions_file), nullptr, false);
-    if (parsed.is_object() && parsed.contains("active_sessions") && parsed["active_sessions"].is_array())
+    const nlohmann::json parsed =
+        nlohmann::json::parse(read_small_file(simulated_sessions_file), nullptr, false);
+    if (parsed.is_object() && parsed.contains("active_sessions") &&
+        parsed["active_sessions"].is_array())
         return parsed["active_sessions"];
     return nlohmann::json::array();
 }

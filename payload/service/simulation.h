@@ -3,7 +3,6 @@
 // engine, so the sessions it reports are read from a file that tests and the demo write; and a
 // test can make the service linger in STOP_PENDING. Both files live in the host data folder.
 #include <chrono>
-
 #include <nlohmann/json.hpp>
 
 namespace vlhost {

@@ -27,7 +27,8 @@ nlohmann::json status_message(const std::optional<HostState>& state, const nlohm
 std::vector<std::uint8_t> frame(const std::string& body) {
     const auto n = static_cast<std::uint32_t>(body.size());
     std::vector<std::uint8_t> out(4 + body.size());
-    for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
     std::copy(body.begin(), body.end(), out.begin() + 4);
     return out;
 }
@@ -35,7 +36,8 @@ std::vector<std::uint8_t> frame(const std::string& body) {
 std::vector<std::uint8_t> current_status_frame() {
     std::optional<HostState> state;
     if (auto lock = StateLock::acquire()) {
-        if (auto loaded = load_host_state(*lock); loaded && loaded->kind == StoredState::Kind::Present)
+        if (auto loaded = load_host_state(*lock);
+            loaded && loaded->kind == StoredState::Kind::Present)
             state = loaded->state;
     }
     const nlohmann::json message = status_message(state, simulated_sessions(), now_unix_ms());

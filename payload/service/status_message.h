@@ -1,11 +1,10 @@
 #pragma once
 // The Status message the service writes to each tray-pipe client, and its frame.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "service/host_state.h"
 

@@ -36,18 +36,18 @@ Wait finish(HANDLE pipe, OVERLAPPED& io, HANDLE stop, DWORD timeout_ms, DWORD& t
 
 OwnedFile create_pipe() {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(tray_pipe_sddl, SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(tray_pipe_sddl, SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
         return OwnedFile();
     OwnedLocal owned(descriptor);
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
     const std::wstring name(vl::core::tray_pipe_name);
     // The first instance only, and no second one: nobody else can serve under our name while
     // we hold it, and a name someone took before us makes the create fail instead of sharing.
-    return OwnedFile(CreateNamedPipeW(name.c_str(),
-                                      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                      1, pipe_buffer, pipe_buffer, 0, &attributes));
+    return OwnedFile(CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+        pipe_buffer, pipe_buffer, 0, &attributes));
 }
 
 // Waits for a client; false when stopped or when the instance failed.
@@ -89,7 +89,9 @@ void send_status(HANDLE pipe, HANDLE stop, HANDLE event) {
         OVERLAPPED read_io{};
         read_io.hEvent = event;
         DWORD got = 0;
-        if (!ReadFile(pipe, sink, sizeof(sink), nullptr, &read_io) && GetLastError() != ERROR_IO_PENDING) return;
+        if (!ReadFile(pipe, sink, sizeof(sink), nullptr, &read_io) &&
+            GetLastError() != ERROR_IO_PENDING)
+            return;
         if (finish(pipe, read_io, stop, linger_wait_ms, got) != Wait::Done) return;
     }
 }

@@ -2,7 +2,7 @@
 // ("Velmoranth.exe --uygulama") or its change-PIN page ("--pin-degistir"). The stand-in has no
 // remote sessions, so files sent to it through SendTo ("--gonder") cannot go anywhere; it says so.
 #include <windows.h>
-
+// after windows.h, which they need
 #include <shellapi.h>
 
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "tray/manager_launch.h"
 
 #include <windows.h>
-
+// after windows.h, which they need
 #include <shellapi.h>
 
 #include <string>
@@ -14,7 +14,8 @@ namespace {
 std::wstring own_folder() {
     std::vector<wchar_t> buffer(1024);
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return {};
         if (n < buffer.size()) {
             std::wstring path(buffer.data(), n);

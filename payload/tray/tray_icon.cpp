@@ -26,7 +26,8 @@ HICON load_icon() {
         std::wstring file(path, n);
         file = file.substr(0, file.find_last_of(L'\\')) + L"\\Velmoranth.ico";
         const int size = GetSystemMetrics(SM_CXSMICON);
-        if (auto* loaded = static_cast<HICON>(LoadImageW(nullptr, file.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)))
+        if (auto* loaded = static_cast<HICON>(
+                LoadImageW(nullptr, file.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)))
             return loaded;
     }
     return LoadIconW(nullptr, IDI_APPLICATION);
@@ -62,22 +63,31 @@ void show_menu(HWND window) {
     GetCursorPos(&at);
     // Without this the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(window);
-    const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window,
-                                       nullptr);
+    const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                       at.y, 0, window, nullptr);
     DestroyMenu(menu);
     switch (chosen) {
-    case OpenManager: start_manager(L"--uygulama"); break;
-    case ChangePin: start_manager(L"--pin-degistir"); break;
-    case Quit: DestroyWindow(window); break;
-    default: break;
+        case OpenManager:
+            start_manager(L"--uygulama");
+            break;
+        case ChangePin:
+            start_manager(L"--pin-degistir");
+            break;
+        case Quit:
+            DestroyWindow(window);
+            break;
+        default:
+            break;
     }
 }
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == icon_message) {
         const UINT event = LOWORD(lparam);
-        if (event == WM_RBUTTONUP || event == WM_CONTEXTMENU) show_menu(window);
-        else if (event == WM_LBUTTONDBLCLK) start_manager(L"--uygulama");
+        if (event == WM_RBUTTONUP || event == WM_CONTEXTMENU)
+            show_menu(window);
+        else if (event == WM_LBUTTONDBLCLK)
+            start_manager(L"--uygulama");
         return 0;
     }
     if (message == taskbar_created && taskbar_created != 0) {  // the shell restarted
@@ -104,8 +114,8 @@ int run_tray_icon(HINSTANCE instance) {
     cls.lpszClassName = L"VelmoranthTray";
     if (!RegisterClassExW(&cls)) return 1;
     // Never shown: it only receives the icon's messages.
-    HWND window = CreateWindowExW(0, cls.lpszClassName, L"Velmoranth", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window = CreateWindowExW(0, cls.lpszClassName, L"Velmoranth", WS_OVERLAPPED, 0, 0, 0, 0,
+                                  nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     add_icon(window);
     MSG msg;

@@ -1,8 +1,7 @@
 // The stand-in tray program: it stays with its (hidden) icon window, and a second start leaves
 // the first one alone instead of adding a second icon.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "support/win_test_support.h"
 
@@ -14,9 +13,9 @@ TEST(HostTray, StaysRunningAndASecondStartEndsAtOnce) {
     const std::wstring tray = vltest::quoted(vltest::payload_file(L"velmoranth-tray.exe"));
     vltest::Child first(tray);
     ASSERT_TRUE(first.started());
-    ASSERT_TRUE(vltest::wait_until(
-        [&] { return !vltest::windows_of(first.pid(), L"VelmoranthTray", L"Velmoranth").empty(); }))
-        << "the icon's window did not appear";
+    ASSERT_TRUE(vltest::wait_until([&] {
+        return !vltest::windows_of(first.pid(), L"VelmoranthTray", L"Velmoranth").empty();
+    })) << "the icon's window did not appear";
 
     vltest::Child second(tray);
     ASSERT_TRUE(second.started());

@@ -1,11 +1,10 @@
 // The stand-in host service program, run for real: its subcommands against a private
 // ProgramData folder, and its service mode under the service control manager with the tray pipe.
 #include <windows.h>
-
+// after windows.h, which they need
 #include <aclapi.h>
-#include <sddl.h>
-
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -58,9 +57,10 @@ Ran run_service(const std::wstring& args, const std::string& input = {}) {
     si.hStdOutput = out_write;
     si.hStdError = err_write;
     PROCESS_INFORMATION pi{};
-    std::wstring line = vltest::quoted(vltest::payload_file(L"velmoranth-service.exe")) + L" " + args;
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                        nullptr, &si, &pi);
+    std::wstring line =
+        vltest::quoted(vltest::payload_file(L"velmoranth-service.exe")) + L" " + args;
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
     CloseHandle(in_read);
     CloseHandle(out_write);
     CloseHandle(err_write);
@@ -73,7 +73,8 @@ Ran run_service(const std::wstring& args, const std::string& input = {}) {
         return run;
     }
     DWORD written = 0;
-    if (!input.empty()) WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    if (!input.empty())
+        WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
     CloseHandle(in_write);
     std::thread err_reader([&] { run.err = drain(err_read); });
     run.out = drain(out_read);
@@ -140,9 +141,11 @@ TEST_F(HostServiceCommands, RepeatedSetupKeepsTheIdentityAndTakesTheNewPin) {
     const Json first = setup("4821");
     const auto bytes_after_first = vltest::read_bytes(secrets());
     const Json second = setup("7305");
-    EXPECT_EQ(first["display_code"], second["display_code"]) << "a repair must keep the host identity";
+    EXPECT_EQ(first["display_code"], second["display_code"])
+        << "a repair must keep the host identity";
     EXPECT_NE(first["pairing_code"], second["pairing_code"]);
-    EXPECT_NE(bytes_after_first, vltest::read_bytes(secrets())) << "a new PIN gets a new salt and hash";
+    EXPECT_NE(bytes_after_first, vltest::read_bytes(secrets()))
+        << "a new PIN gets a new salt and hash";
     EXPECT_EQ(with_pin(L"unlock", "4821").exit_code, 1u);
     EXPECT_EQ(with_pin(L"unlock", "7305").exit_code, 0u);
 }
@@ -156,7 +159,12 @@ TEST_F(HostServiceCommands, TheStateFileNeverHoldsThePin) {
     EXPECT_EQ(text.find("4821"), std::string::npos);
     EXPECT_EQ(text.find("6930"), std::string::npos);
     // Nor as UTF-16, should a careless writer ever keep it that way.
-    EXPECT_EQ(text.find(std::string("6\0" "9\0" "3\0" "0", 7)), std::string::npos);
+    EXPECT_EQ(text.find(std::string("6\0"
+                                    "9\0"
+                                    "3\0"
+                                    "0",
+                                    7)),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(data_dir() / L"secrets.bin.tmp"));
 }
 
@@ -169,14 +177,10 @@ TEST_F(HostServiceCommands, PinCheckedCommandsAnswerTheAccessState) {
         Json remote_access_enabled;  // null: no answer expected
     };
     const Case cases[] = {
-        {L"unlock", "4821", 0, true},
-        {L"disable-access", "4821", 0, false},
-        {L"unlock", "4821", 0, false},
-        {L"enable-access", "9999", 1, nullptr},
-        {L"unlock", "4821", 0, false},
-        {L"enable-access", "4821", 0, true},
-        {L"unlock", "4821", 0, true},
-        {L"disable-access", "", 1, nullptr},
+        {L"unlock", "4821", 0, true},  {L"disable-access", "4821", 0, false},
+        {L"unlock", "4821", 0, false}, {L"enable-access", "9999", 1, nullptr},
+        {L"unlock", "4821", 0, false}, {L"enable-access", "4821", 0, true},
+        {L"unlock", "4821", 0, true},  {L"disable-access", "", 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << vl::narrow(c.command) << " " << c.pin);
@@ -204,12 +208,14 @@ TEST_F(HostServiceCommands, FiveWrongPinsInARowLockTheHostEvenForTheRightPin) {
     for (const wchar_t* command : {L"unlock", L"enable-access", L"disable-access"}) {
         const Ran run = with_pin(command, "4821");
         EXPECT_EQ(run.exit_code, 1u);
-        EXPECT_TRUE(first_line(run.err).starts_with("Error: Çok fazla yanlış PIN denendi; 5 dakika sonra"))
+        EXPECT_TRUE(
+            first_line(run.err).starts_with("Error: Çok fazla yanlış PIN denendi; 5 dakika sonra"))
             << run.err;
     }
     const Ran change = run_service(L"change-pin --json", "4821\n6930\n");
     EXPECT_EQ(change.exit_code, 1u);
-    EXPECT_TRUE(first_line(change.err).starts_with("Error: Çok fazla yanlış PIN denendi")) << change.err;
+    EXPECT_TRUE(first_line(change.err).starts_with("Error: Çok fazla yanlış PIN denendi"))
+        << change.err;
     // A new setup by the administrator sets a new PIN and lifts the lock.
     setup("6930");
     EXPECT_EQ(with_pin(L"unlock", "6930").exit_code, 0u);
@@ -240,23 +246,26 @@ TEST_F(HostServiceCommands, PairingCodeIsFreshAndValidForTenMinutes) {
     // "expires_at" is whole seconds in UTC.
     SYSTEMTIME at{};
     const std::string expires = answer["expires_at"];
-    ASSERT_EQ(sscanf(expires.c_str(), "%hu-%hu-%huT%hu:%hu:%huZ", &at.wYear, &at.wMonth, &at.wDay, &at.wHour,
-                     &at.wMinute, &at.wSecond),
+    ASSERT_EQ(sscanf(expires.c_str(), "%hu-%hu-%huT%hu:%hu:%huZ", &at.wYear, &at.wMonth, &at.wDay,
+                     &at.wHour, &at.wMinute, &at.wSecond),
               6)
         << expires;
     FILETIME expiry{}, now{};
     SystemTimeToFileTime(&at, &expiry);
     GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](FILETIME f) { return (static_cast<long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    const auto ticks = [](FILETIME f) {
+        return (static_cast<long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+    };
     const long long seconds = (ticks(expiry) - ticks(now)) / 10'000'000;
     EXPECT_GE(seconds, 9 * 60);
     EXPECT_LE(seconds, 10 * 60);
 }
 
 TEST_F(HostServiceCommands, CommandsBeforeSetupSayTheHostIsNotSetUp) {
-    for (const auto& [command, input] : {std::pair{L"unlock --json", "4821\n"}, std::pair{L"pairing-code --json", ""},
-                                         std::pair{L"enable-access --json", "4821\n"},
-                                         std::pair{L"change-pin --json", "4821\n6930\n"}}) {
+    for (const auto& [command, input] :
+         {std::pair{L"unlock --json", "4821\n"}, std::pair{L"pairing-code --json", ""},
+          std::pair{L"enable-access --json", "4821\n"},
+          std::pair{L"change-pin --json", "4821\n6930\n"}}) {
         const Ran run = run_service(command, input);
         EXPECT_EQ(run.exit_code, 1u);
         EXPECT_EQ(run.err, "Error: Host kurulmamış; önce kurulumu çalıştırın\n");
@@ -304,7 +313,8 @@ TEST_F(HostServiceCommands, ADamagedStateFileIsRefusedAndRepairedBySetup) {
     EXPECT_TRUE(repaired.out.starts_with("Uyarı: secrets.bin bozuk")) << repaired.out;
     const Json answer = answer_of(repaired);
     ASSERT_TRUE(answer["display_code"].is_string());
-    EXPECT_NE(answer["display_code"].get<std::string>(), first_code) << "a damaged identity cannot be kept";
+    EXPECT_NE(answer["display_code"].get<std::string>(), first_code)
+        << "a damaged identity cannot be kept";
     EXPECT_EQ(with_pin(L"unlock", "4821").exit_code, 0u);
 }
 
@@ -331,7 +341,8 @@ struct Ace {
 
 std::vector<Ace> dacl_of(const wchar_t* sddl, SECURITY_DESCRIPTOR_CONTROL& control) {
     PSECURITY_DESCRIPTOR sd = nullptr;
-    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
+    EXPECT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
     std::vector<Ace> aces;
     if (sd == nullptr) return aces;
     DWORD revision = 0;
@@ -416,20 +427,23 @@ std::optional<std::string> read_status_frame(HANDLE pipe) {
     std::uint8_t header[4];
     DWORD got = 0;
     if (!ReadFile(pipe, header, 4, &got, nullptr) || got != 4) return std::nullopt;
-    const std::uint32_t n = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
+    const std::uint32_t n = header[0] | (header[1] << 8) | (header[2] << 16) |
+                            (static_cast<std::uint32_t>(header[3]) << 24);
     if (n > vl::max_frame_body) return std::nullopt;
     std::string body(n, '\0');
     for (DWORD done = 0; done < n; done += got)
-        if (!ReadFile(pipe, body.data() + done, n - done, &got, nullptr) || got == 0) return std::nullopt;
+        if (!ReadFile(pipe, body.data() + done, n - done, &got, nullptr) || got == 0)
+            return std::nullopt;
     return body;
 }
 
 vl::UniqueFile open_tray_pipe() {
     vl::UniqueFile pipe;
     vltest::wait_until([&] {
-        pipe = vl::UniqueFile(CreateFileW(L"\\\\.\\pipe\\Velmoranth.Tray", GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
+        pipe = vl::UniqueFile(CreateFileW(L"\\\\.\\pipe\\Velmoranth.Tray",
+                                          GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
         return pipe.valid();
     });
     return pipe;
@@ -439,14 +453,17 @@ vl::UniqueFile open_tray_pipe() {
 // folder removed if this test made it.
 class ServiceCleanup {
 public:
-    explicit ServiceCleanup(fs::path data_dir) : data_dir_(std::move(data_dir)), made_dir_(!fs::exists(data_dir_)) {
+    explicit ServiceCleanup(fs::path data_dir)
+        : data_dir_(std::move(data_dir)), made_dir_(!fs::exists(data_dir_)) {
         fs::create_directories(data_dir_);
-        if (fs::exists(data_dir_ / L"secrets.bin")) old_secrets_ = vltest::read_bytes(data_dir_ / L"secrets.bin");
+        if (fs::exists(data_dir_ / L"secrets.bin"))
+            old_secrets_ = vltest::read_bytes(data_dir_ / L"secrets.bin");
     }
     ~ServiceCleanup() {
         run_service(L"uninstall");
         vl::UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-        vl::UniqueService service(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_STOP | DELETE));
+        vl::UniqueService service(
+            OpenServiceW(manager.get(), service_name.c_str(), SERVICE_STOP | DELETE));
         if (service) {
             SERVICE_STATUS status{};
             ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
@@ -460,7 +477,8 @@ public:
             fs::remove(data_dir_ / L"simulated-stop-delay-ms.txt", ignored);
             fs::remove(data_dir_ / L"secrets.bin", ignored);
             if (old_secrets_)
-                vltest::write_text(data_dir_ / L"secrets.bin", std::string(old_secrets_->begin(), old_secrets_->end()));
+                vltest::write_text(data_dir_ / L"secrets.bin",
+                                   std::string(old_secrets_->begin(), old_secrets_->end()));
         }
     }
     ServiceCleanup(const ServiceCleanup&) = delete;
@@ -478,8 +496,10 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
     vl::UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     ASSERT_TRUE(manager);
     {
-        vl::UniqueService existing(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_QUERY_STATUS));
-        ASSERT_FALSE(existing) << "VelmoranthHost is registered already (left over by an earlier test?)";
+        vl::UniqueService existing(
+            OpenServiceW(manager.get(), service_name.c_str(), SERVICE_QUERY_STATUS));
+        ASSERT_FALSE(existing)
+            << "VelmoranthHost is registered already (left over by an earlier test?)";
     }
     ServiceCleanup cleanup(machine_data_dir());
     vltest::write_text(machine_data_dir() / L"simulated-sessions.json", R"({"active_sessions": [{
@@ -495,12 +515,14 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
     const Ran again = run_service(L"install-service");
     EXPECT_EQ(again.exit_code, 0u) << "registering twice is harmless: " << again.err;
 
-    vl::UniqueService service(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_ALL_ACCESS));
+    vl::UniqueService service(
+        OpenServiceW(manager.get(), service_name.c_str(), SERVICE_ALL_ACCESS));
     ASSERT_TRUE(service);
     std::vector<std::uint8_t> buffer(8192);
     DWORD needed = 0;
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-    ASSERT_TRUE(QueryServiceConfigW(service.get(), config, static_cast<DWORD>(buffer.size()), &needed));
+    ASSERT_TRUE(
+        QueryServiceConfigW(service.get(), config, static_cast<DWORD>(buffer.size()), &needed));
     EXPECT_EQ(config->dwServiceType, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
     EXPECT_EQ(config->dwStartType, static_cast<DWORD>(SERVICE_AUTO_START));
     EXPECT_EQ(_wcsicmp(config->lpBinaryPathName,
@@ -509,7 +531,8 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
         << vl::narrow(config->lpBinaryPathName);
 
     ASSERT_TRUE(StartServiceW(service.get(), 0, nullptr)) << GetLastError();
-    ASSERT_TRUE(vltest::wait_until([&] { return query(service.get())->dwCurrentState == SERVICE_RUNNING; }));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return query(service.get())->dwCurrentState == SERVICE_RUNNING; }));
 
     // Several clients in turn, each with its own Status at once, as the host is at that moment.
     for (int client = 0; client < 2; ++client) {
@@ -525,7 +548,8 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
         ASSERT_NE(status, nullptr) << *body;
         EXPECT_EQ(status->remote_access_enabled, client == 0);
         EXPECT_EQ(status->display_code, display_code);
-        ASSERT_EQ(status->active_sessions.size(), 1u) << *body << " " << machine_data_dir().string();
+        ASSERT_EQ(status->active_sessions.size(), 1u)
+            << *body << " " << machine_data_dir().string();
         EXPECT_EQ(status->active_sessions[0].controller_label, "Ayşe'nin telefonu");
         EXPECT_EQ(status->active_sessions[0].sas, "4821-77");
         EXPECT_EQ(status->active_sessions[0].started_at_ms, 1'797'921'000'000LL);  // 06:30 UTC
@@ -534,7 +558,8 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
     // Nobody else can serve under the pipe's name while the service holds it.
     {
         vl::UniqueFile rival(CreateNamedPipeW(L"\\\\.\\pipe\\Velmoranth.Tray", PIPE_ACCESS_OUTBOUND,
-                                              PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+                                              PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096, 4096,
+                                              0, nullptr));
         EXPECT_FALSE(rival.valid()) << "a second server instance was allowed";
     }
 
@@ -549,24 +574,28 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
 
     SERVICE_STATUS status{};
     ASSERT_TRUE(ControlService(service.get(), SERVICE_CONTROL_STOP, &status));
-    ASSERT_TRUE(vltest::wait_until([&] { return query(service.get())->dwCurrentState == SERVICE_STOPPED; }));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return query(service.get())->dwCurrentState == SERVICE_STOPPED; }));
 
     // The test-only switch that keeps the service in STOP_PENDING for a while.
     vltest::write_text(machine_data_dir() / L"simulated-stop-delay-ms.txt", "1500");
     ASSERT_TRUE(StartServiceW(service.get(), 0, nullptr)) << GetLastError();
-    ASSERT_TRUE(vltest::wait_until([&] { return query(service.get())->dwCurrentState == SERVICE_RUNNING; }));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return query(service.get())->dwCurrentState == SERVICE_RUNNING; }));
     ASSERT_TRUE(ControlService(service.get(), SERVICE_CONTROL_STOP, &status));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(query(service.get())->dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
-    ASSERT_TRUE(vltest::wait_until([&] { return query(service.get())->dwCurrentState == SERVICE_STOPPED; }));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return query(service.get())->dwCurrentState == SERVICE_STOPPED; }));
 
     // "uninstall" stops a running service before it deletes it.
     ASSERT_TRUE(StartServiceW(service.get(), 0, nullptr)) << GetLastError();
-    ASSERT_TRUE(vltest::wait_until([&] { return query(service.get())->dwCurrentState == SERVICE_RUNNING; }));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return query(service.get())->dwCurrentState == SERVICE_RUNNING; }));
     SERVICE_STATUS_PROCESS process{};
     DWORD size = 0;
-    ASSERT_TRUE(QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&process),
-                                     sizeof(process), &size));
+    ASSERT_TRUE(QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO,
+                                     reinterpret_cast<BYTE*>(&process), sizeof(process), &size));
     vl::UniqueHandleValue service_process(OpenProcess(SYNCHRONIZE, FALSE, process.dwProcessId));
     ASSERT_TRUE(service_process);
     service.reset();
@@ -576,8 +605,10 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
     vl::UniqueService gone(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_QUERY_STATUS));
     EXPECT_FALSE(gone);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
-    EXPECT_EQ(WaitForSingleObject(service_process.get(), 0), WAIT_OBJECT_0) << "the service process still runs";
-    EXPECT_EQ(run_service(L"uninstall").exit_code, 0u) << "removing a missing service is no failure";
+    EXPECT_EQ(WaitForSingleObject(service_process.get(), 0), WAIT_OBJECT_0)
+        << "the service process still runs";
+    EXPECT_EQ(run_service(L"uninstall").exit_code, 0u)
+        << "removing a missing service is no failure";
 }
 
 }  // namespace
