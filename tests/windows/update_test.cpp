@@ -216,6 +216,17 @@ TEST_F(UpdateTest, CurlComesFromTheSystemFolderOrCWindows) {
     EXPECT_EQ(vl::check_for_update(site_.origin()), vl::UpdateReport(vl::update_report::UpToDate{}));
 }
 
+// The product's own origin (its build setting, as the window's workers use it), sent to the
+// test server by the curl stand-in; the ctest entry asks for that.
+TEST_F(UpdateTest, ProductOriginIsTheDefault) {
+    if (env_utf8(L"VL_TEST_CONNECT_TO").empty()) GTEST_SKIP() << "run without --product-origin";
+    const fs::path indir = fs::path(vl::widen(env_utf8(L"VL_TEST_WEB_ROOT"))) / L"indir";
+    fs::create_directories(indir);
+    vltest::write_text(indir / L"version.json", manifest("1", running_digest_, "a.exe"));
+    EXPECT_EQ(vl::check_for_update(), vl::UpdateReport(vl::update_report::UpToDate{}));
+    fs::remove_all(indir);
+}
+
 TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
     const std::string installer = "MZ yeni kurulum " + std::string(200000, 'x');
     const std::string sha = vl::sha256_text(installer).value();

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Runs the Windows test program under Wine with an HTTPS server of its own on 127.0.0.1: a
 # self-signed certificate made now, python's http.server behind it, the origin and the web
-# root exported to the tests, the certificate to the curl stand-in. Ends only its own server.
-#   with_https_server.sh vl_windows_tests.exe --gtest_filter='Update*'
+# root exported to the tests, the certificate to the curl stand-in. With --product-origin the
+# curl stand-in also sends that origin (the product's build setting) to this server, under a
+# certificate that names its host. Ends only its own server.
+#   with_https_server.sh [--product-origin https://host] vl_windows_tests.exe --gtest_filter='Update*'
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 wine_exec="$here/../../tools/lib/wine-exec"
+product_host=
+product_port=443
+if [ "${1:-}" = "--product-origin" ]; then
+    authority=${2#https://}
+    product_host=${authority%%:*}
+    [ "$authority" != "$product_host" ] && product_port=${authority##*:}
+    shift 2
+fi
 exe=$1
 shift
 
@@ -20,8 +30,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+names="IP:127.0.0.1"
+[ -n "$product_host" ] && names="$names,DNS:$product_host"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
-    -addext "subjectAltName=IP:127.0.0.1" -keyout "$work/key.pem" -out "$work/cert.pem" \
+    -addext "subjectAltName=$names" -keyout "$work/key.pem" -out "$work/cert.pem" \
     >/dev/null 2>&1
 mkdir "$work/root"
 python3 "$here/../support/https_server.py" --root "$work/root" --cert "$work/cert.pem" \
@@ -42,6 +54,9 @@ fi
 export VL_TEST_ORIGIN="https://127.0.0.1:$(cat "$work/port")"
 export VL_TEST_WEB_ROOT="Z:$work/root"
 export VL_TEST_CA_CERT="$work/cert.pem"
+if [ -n "$product_host" ]; then
+    export VL_TEST_CONNECT_TO="$product_host:$product_port:127.0.0.1:$(cat "$work/port")"
+fi
 set +e
 "$wine_exec" "$exe" "$@"
 status=$?
