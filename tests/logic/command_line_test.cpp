@@ -44,11 +44,17 @@ TEST(CommandLine, ProgramAlwaysQuotedAndCmdScriptVerbatim) {
     const std::string script = "ping -n 4 127.0.0.1 >nul & rmdir /s /q \"C:\\Program Files\\V\"";
     const std::vector<LineCase> cases = {
         {"reg", {}, "\"reg\""},
-        {"C:\\Windows\\System32\\curl.exe", {"-s", "a b"}, "\"C:\\Windows\\System32\\curl.exe\" -s \"a b\""},
-        {"taskkill", {"/F", "/FI", "IMAGENAME eq x.exe"}, "\"taskkill\" /F /FI \"IMAGENAME eq x.exe\""},
+        {"C:\\Windows\\System32\\curl.exe",
+         {"-s", "a b"},
+         "\"C:\\Windows\\System32\\curl.exe\" -s \"a b\""},
+        {"taskkill",
+         {"/F", "/FI", "IMAGENAME eq x.exe"},
+         "\"taskkill\" /F /FI \"IMAGENAME eq x.exe\""},
         {"cmd", {"/c", script}, "\"cmd\" /c " + script},
         {"CMD.EXE", {"/C", "\"a b\""}, "\"CMD.EXE\" /C \"a b\""},
-        {"C:\\Windows\\System32\\cmd.exe", {"/c", "x y"}, "\"C:\\Windows\\System32\\cmd.exe\" /c x y"},
+        {"C:\\Windows\\System32\\cmd.exe",
+         {"/c", "x y"},
+         "\"C:\\Windows\\System32\\cmd.exe\" /c x y"},
         // Only the one script after /c is taken as it is.
         {"cmd", {"/q", "/c", "a \"b\"", "c d"}, "\"cmd\" /q /c a \"b\" \"c d\""},
         // Other programs get no exception for /c.

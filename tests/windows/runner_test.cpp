@@ -100,7 +100,8 @@ TEST(Runner, CmdScriptWithQuotedPathsReachesCmdUnchanged) {
 TEST(Runner, DetachedCmdScriptRunsWithItsRedirectionIntact) {
     SpacedEcho echo;
     const fs::path result = echo.folder / L"çıktı dosyası.json";
-    const std::string script = "\"\"" + utf8(echo.program) + "\" \"x y\" > \"" + utf8(result) + "\"\"";
+    const std::string script =
+        "\"\"" + utf8(echo.program) + "\" \"x y\" > \"" + utf8(result) + "\"\"";
     const auto started = vl::start_detached("cmd", {"/c", script}, true);
     ASSERT_TRUE(started.has_value()) << started.error().line();
     nlohmann::json answer;
@@ -121,8 +122,8 @@ TEST(Runner, DetachedCmdScriptRunsWithItsRedirectionIntact) {
 }
 
 TEST(Runner, ChildThatFloodsStandardErrorFirstFinishes) {
-    const auto out = vl::run_captured(stream_writer(), {"errfill:3000000", "outfill:500000",
-                                                        "err:<end>", "out:<end>"});
+    const auto out = vl::run_captured(
+        stream_writer(), {"errfill:3000000", "outfill:500000", "err:<end>", "out:<end>"});
     ASSERT_TRUE(out.has_value()) << out.error().line();
     EXPECT_EQ(out->exit_code, 0u);
     EXPECT_EQ(out->stderr_bytes, std::string(3000000, 'e') + "<end>");
@@ -131,7 +132,10 @@ TEST(Runner, ChildThatFloodsStandardErrorFirstFinishes) {
 
 TEST(Runner, ExitCodeIsTheUnsignedValueAndSilentFailureHasEmptyStreams) {
     const std::vector<std::pair<std::string, std::uint32_t>> cases = {
-        {"exit:0", 0u}, {"exit:1", 1u}, {"exit:3221225477", 3221225477u}, {"exit:4294967295", 4294967295u}};
+        {"exit:0", 0u},
+        {"exit:1", 1u},
+        {"exit:3221225477", 3221225477u},
+        {"exit:4294967295", 4294967295u}};
     for (const auto& [action, code] : cases) {
         const auto out = vl::run_captured(stream_writer(), {action});
         ASSERT_TRUE(out.has_value()) << out.error().line();
@@ -248,12 +252,17 @@ public:
 
     fs::path folder_of(Place place) const {
         switch (place) {
-            case Place::System: return system_folder();
-            case Place::Windows: return windows_folder();
-            case Place::Path: return path_folder_;
-            case Place::ExeFolder: return own_folder();
+            case Place::System:
+                return system_folder();
+            case Place::Windows:
+                return windows_folder();
+            case Place::Path:
+                return path_folder_;
+            case Place::ExeFolder:
+                return own_folder();
             case Place::CurrentFolder:
-            case Place::RelativePath: return current_folder_;
+            case Place::RelativePath:
+                return current_folder_;
         }
         return {};
     }
@@ -321,7 +330,8 @@ TEST(Runner, EightWorkersRunningChildrenAtOnceAllFinish) {
     for (int i = 0; i < holders; ++i) {
         threads.emplace_back([&, i] {
             const auto out = vl::run_captured(
-                stream_writer(), {"out:holder " + std::to_string(i), "wait-event:" + vl::narrow(event_name)});
+                stream_writer(),
+                {"out:holder " + std::to_string(i), "wait-event:" + vl::narrow(event_name)});
             std::lock_guard lock(mutex);
             if (!out || out->stdout_bytes != "holder " + std::to_string(i) || out->exit_code != 0)
                 failures.push_back("holder " + std::to_string(i));
