@@ -24,11 +24,12 @@ SYSTEMTIME system_time_of(std::int64_t utc_ms) {
 LocalClock machine_local_clock(std::int64_t utc_ms) {
     const SYSTEMTIME utc = system_time_of(utc_ms);
     SYSTEMTIME local{};
-    // The dynamic zone carries the rules of each year, not only the current one.
-    DYNAMIC_TIME_ZONE_INFORMATION zone{};
+    // The zone's rules for the instant's own year (they change over the years). Not
+    // SystemTimeToTzSpecificLocalTimeEx: Wine 8 only has a stub for it that aborts.
+    TIME_ZONE_INFORMATION zone{};
     const bool converted =
-        (GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID &&
-         SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) ||
+        (GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) &&
+         SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) ||
         SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
     if (!converted) local = utc;
     return {local.wHour, local.wMinute};
