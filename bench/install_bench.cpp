@@ -41,10 +41,12 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     if (vl::service_registered()) {
-        std::fprintf(stderr, "this prefix already has the VelmoranthHost service; not touching it\n");
+        std::fprintf(stderr,
+                     "this prefix already has the VelmoranthHost service; not touching it\n");
         return 1;
     }
-    const fs::path root = fs::temp_directory_path() / (L"vl-bench-" + std::to_wstring(GetCurrentProcessId()));
+    const fs::path root =
+        fs::temp_directory_path() / (L"vl-bench-" + std::to_wstring(GetCurrentProcessId()));
     const fs::path users = root / L"Users";
     SetEnvironmentVariableW(L"ProgramFiles", (root / L"Program Files").c_str());
     SetEnvironmentVariableW(L"ProgramData", (root / L"ProgramData").c_str());
@@ -56,7 +58,8 @@ int wmain(int argc, wchar_t** argv) {
 
     std::vector<std::vector<std::uint8_t>> payloads;
     for (const auto& info : vl::payload_table()) {
-        payloads.push_back(read_bytes(fs::path(argv[1]) / std::wstring(info.file_name.begin(), info.file_name.end())));
+        payloads.push_back(read_bytes(fs::path(argv[1]) /
+                                      std::wstring(info.file_name.begin(), info.file_name.end())));
     }
     const vl::PayloadSource source = [&](vl::Payload p) {
         return std::span<const std::uint8_t>(payloads[static_cast<int>(p)]);
@@ -64,12 +67,14 @@ int wmain(int argc, wchar_t** argv) {
     const std::string api = "https://127.0.0.1:9/api/v1";
 
     bool ok = true;
-    const double first = seconds_of([&] { ok = ok && vl::install("5813", api, source).has_value(); });
+    const double first =
+        seconds_of([&] { ok = ok && vl::install("5813", api, source).has_value(); });
     // The waits on their own, in the state an update meets them: service running, tray running.
     const double stop_processes = seconds_of([] { vl::stop_host_processes(); });
     const double stop_service = seconds_of([] { vl::stop_service_for_update(); });
     const double start_service = seconds_of([] { (void)vl::start_service_and_wait(); });
-    const double update = seconds_of([&] { ok = ok && vl::install(std::nullopt, api, source).has_value(); });
+    const double update =
+        seconds_of([&] { ok = ok && vl::install(std::nullopt, api, source).has_value(); });
     vl::uninstall();
     Sleep(5000);  // the folder removal runs about 3 s after uninstall
     std::error_code ignored;
@@ -79,11 +84,16 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("installation succeeded: %s\n", ok ? "yes" : "NO");
     std::printf("first installation      %6.2f s\n", first);
     std::printf("update in place         %6.2f s\n", update);
-    std::printf("  fixed pause            %6.2f s (after stopping the tray and session agent)\n", fixed);
-    std::printf("  stop_host_processes    %6.2f s (two taskkill runs and the pause)\n", stop_processes);
-    std::printf("  stop_service_for_update%6.2f s (running service, bounded at 40 x 250 ms)\n", stop_service);
-    std::printf("  start_service_and_wait %6.2f s (stopped service, bounded at 40 x 250 ms)\n", start_service);
-    std::printf("first installation beyond the pause and waits: %.2f s\n", first - stop_processes - start_service);
+    std::printf("  fixed pause            %6.2f s (after stopping the tray and session agent)\n",
+                fixed);
+    std::printf("  stop_host_processes    %6.2f s (two taskkill runs and the pause)\n",
+                stop_processes);
+    std::printf("  stop_service_for_update%6.2f s (running service, bounded at 40 x 250 ms)\n",
+                stop_service);
+    std::printf("  start_service_and_wait %6.2f s (stopped service, bounded at 40 x 250 ms)\n",
+                start_service);
+    std::printf("first installation beyond the pause and waits: %.2f s\n",
+                first - stop_processes - start_service);
     std::printf("update beyond the pause and waits:             %.2f s\n",
                 update - stop_processes - stop_service - start_service);
     return ok ? 0 : 1;

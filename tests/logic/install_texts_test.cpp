@@ -16,7 +16,9 @@ TEST(ApiBase, ArgumentAfterTheFirstApiOrTheDefault) {
     };
     const Case cases[] = {
         {"none", {"Velmoranth.exe"}, fallback},
-        {"given", {"Velmoranth.exe", "--api", "https://127.0.0.1:8443/api/v1"}, "https://127.0.0.1:8443/api/v1"},
+        {"given",
+         {"Velmoranth.exe", "--api", "https://127.0.0.1:8443/api/v1"},
+         "https://127.0.0.1:8443/api/v1"},
         {"first one wins", {"x", "--api", "A", "--api", "B"}, "A"},
         {"value may itself read --api", {"x", "--api", "--api"}, "--api"},
         {"last argument", {"x", "--uygulama", "--api"}, fallback},

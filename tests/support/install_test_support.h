@@ -3,6 +3,7 @@
 // temporary folder, the host service is deleted before and after, and every process that runs
 // from the private install folder is ended by its id when the test is done.
 #include <windows.h>
+// After windows.h, which they need.
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@
 namespace vltest {
 
 inline std::wstring lower(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return std::towlower(c); });
     return text;
 }
 
@@ -30,12 +32,14 @@ inline std::vector<DWORD> processes_under(const fs::path& folder) {
     if (snapshot == INVALID_HANDLE_VALUE) return found;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
         HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (process == nullptr) continue;
         wchar_t image[MAX_PATH * 4];
         DWORD size = MAX_PATH * 4;
-        if (QueryFullProcessImageNameW(process, 0, image, &size) && lower(image).rfind(prefix, 0) == 0)
+        if (QueryFullProcessImageNameW(process, 0, image, &size) &&
+            lower(image).rfind(prefix, 0) == 0)
             found.push_back(entry.th32ProcessID);
         CloseHandle(process);
     }
@@ -51,7 +55,8 @@ inline std::vector<DWORD> processes_of(const fs::path& program) {
         if (process == nullptr) continue;
         wchar_t image[MAX_PATH * 4];
         DWORD size = MAX_PATH * 4;
-        if (QueryFullProcessImageNameW(process, 0, image, &size) && lower(image) == lower(program.wstring()))
+        if (QueryFullProcessImageNameW(process, 0, image, &size) &&
+            lower(image) == lower(program.wstring()))
             found.push_back(pid);
         CloseHandle(process);
     }
@@ -82,7 +87,8 @@ public:
     fs::path dir = program_files / L"Velmoranth";
     fs::path own_send_to = users / L"Owner\\AppData\\Roaming\\Microsoft\\Windows\\SendTo";
     fs::path desktop_link = users / L"Public\\Desktop\\Velmoranth.lnk";
-    fs::path start_menu_link = program_data / L"Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk";
+    fs::path start_menu_link =
+        program_data / L"Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk";
     fs::path host_data = program_data / L"Velmoranth";
 
     PrivateMachine()
@@ -93,7 +99,8 @@ public:
         fs::create_directories(desktop_link.parent_path());
         fs::create_directories(start_menu_link.parent_path());
         fs::create_directories(own_send_to);
-        for (const wchar_t* name : {L"velmoranth-service.exe", L"velmoranth-session.exe", L"velmoranth-tray.exe"})
+        for (const wchar_t* name :
+             {L"velmoranth-service.exe", L"velmoranth-session.exe", L"velmoranth-tray.exe"})
             payloads_.push_back(read_bytes(payload_file(name)));
         vl::remove_uninstall_entry();
     }
@@ -105,7 +112,9 @@ public:
     PrivateMachine(const PrivateMachine&) = delete;
     PrivateMachine& operator=(const PrivateMachine&) = delete;
 
-    const std::vector<std::uint8_t>& payload(vl::Payload p) const { return payloads_[static_cast<int>(p)]; }
+    const std::vector<std::uint8_t>& payload(vl::Payload p) const {
+        return payloads_[static_cast<int>(p)];
+    }
     vl::PayloadSource payload_source() const {
         return [this](vl::Payload p) { return std::span<const std::uint8_t>(payload(p)); };
     }

@@ -2,6 +2,7 @@
 // Reading back what the installer leaves on the machine: shell links, registry values and
 // access lists, through the system's own interfaces.
 #include <windows.h>
+// After windows.h, which they need.
 #include <objbase.h>
 #include <sddl.h>
 #include <shlobj.h>
@@ -42,11 +43,13 @@ inline std::optional<LinkProperties> read_shell_link(const std::filesystem::path
     return out;
 }
 
-inline const wchar_t* uninstall_key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmoranth";
+inline const wchar_t* uninstall_key =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmoranth";
 
 inline bool uninstall_key_exists() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall_key, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstall_key, 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -64,8 +67,9 @@ inline std::optional<std::wstring> uninstall_text(const wchar_t* name) {
 inline std::optional<DWORD> uninstall_number(const wchar_t* name) {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, uninstall_key, name, RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6464KEY,
-                     nullptr, &value, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, uninstall_key, name,
+                     RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6464KEY, nullptr, &value,
+                     &size) != ERROR_SUCCESS)
         return std::nullopt;
     return value;
 }
@@ -77,8 +81,8 @@ inline std::wstring protected_dacl_sddl(const ACL* acl) {
     SetSecurityDescriptorDacl(&sd, TRUE, const_cast<ACL*>(acl), FALSE);
     SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
     wchar_t* text = nullptr;
-    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(&sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                              &text, nullptr))
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            &sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
         return L"<conversion failed>";
     std::wstring out = text;
     LocalFree(text);

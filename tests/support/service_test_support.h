@@ -34,7 +34,8 @@ inline DWORD host_service_state() {
     return status.dwCurrentState;
 }
 
-inline bool wait_for_state(DWORD state, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+inline bool wait_for_state(DWORD state,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (host_service_state() != state) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -53,10 +54,11 @@ inline void delete_host_service() {
     if (!wait_for_state(SERVICE_STOPPED, std::chrono::seconds(5))) {
         SERVICE_STATUS_PROCESS status{};
         DWORD needed = 0;
-        if (QueryServiceStatusEx(service.h, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                                 sizeof(status), &needed) &&
+        if (QueryServiceStatusEx(service.h, SC_STATUS_PROCESS_INFO,
+                                 reinterpret_cast<BYTE*>(&status), sizeof(status), &needed) &&
             status.dwProcessId != 0) {
-            if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, status.dwProcessId)) {
+            if (HANDLE p =
+                    OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, status.dwProcessId)) {
                 TerminateProcess(p, 99);
                 WaitForSingleObject(p, 5000);
                 CloseHandle(p);

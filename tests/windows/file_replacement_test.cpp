@@ -1,10 +1,9 @@
 // Replacing files that other processes hold open or run, with real processes under Wine.
-#include "install/file_replacement_win.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "install/file_replacement_win.h"
 #include "support/os_error_win.h"
 #include "support/win_test_support.h"
 
@@ -16,15 +15,16 @@ const std::vector<std::uint8_t> new_bytes = {'n', 'e', 'w', 0, 1, 2, 3};
 
 std::vector<std::wstring> names_in(const fs::path& folder) {
     std::vector<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().wstring());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Holds `file` without sharing for `ms` and returns once it is held.
 std::unique_ptr<Child> hold(const fs::path& file, int ms) {
-    auto child = std::make_unique<Child>(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(file) +
-                                         L" " + std::to_wstring(ms));
+    auto child = std::make_unique<Child>(quoted(fixture_exe(L"hold_file.exe")) + L" " +
+                                         quoted(file) + L" " + std::to_wstring(ms));
     EXPECT_TRUE(child->started());
     fs::path marker = file;
     marker += L".held";
@@ -64,7 +64,8 @@ TEST(FileReplacement, RunningProgramIsRenamedAsideAndRemovedLater) {
         EXPECT_EQ(read_bytes(target), new_bytes);
         const auto names = names_in(dir.path());
         ASSERT_EQ(names.size(), 2u);
-        EXPECT_TRUE(std::regex_match(names[1], std::wregex(LR"(velmoranth-session\.exe\.eski-[1-9][0-9]*)")))
+        EXPECT_TRUE(std::regex_match(names[1],
+                                     std::wregex(LR"(velmoranth-session\.exe\.eski-[1-9][0-9]*)")))
             << names[1];
         vl::remove_leftovers(dir.path());  // still running: stays
         EXPECT_EQ(names_in(dir.path()).size(), 2u);
@@ -88,7 +89,8 @@ TEST(FileReplacement, FileThatRefusesWritingAndRenamingKeepsItsContent) {
 
 TEST(FileReplacement, LeftoversAreFilesNamedWithTheExactMarker) {
     TempDir dir;
-    for (const wchar_t* name : {L"velmoranth-tray.exe.eski-1", L"notes.eski-txt", L"keep.ESKI-1", L"keep.exe"})
+    for (const wchar_t* name :
+         {L"velmoranth-tray.exe.eski-1", L"notes.eski-txt", L"keep.ESKI-1", L"keep.exe"})
         write_text(dir / name, "x");
     fs::create_directories(dir / L"folder.eski-2");
     fs::create_directories(dir / L"sub");

@@ -1,12 +1,11 @@
 // Installation, update in place, repair and removal end to end under Wine: the real stand-in
 // host service registered and started, real files, registry entries and shell links.
-#include "install/install_win.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "install/icon.h"
+#include "install/install_win.h"
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
 #include "support/install_test_support.h"
@@ -45,8 +44,10 @@ protected:
 
     // Everything a complete installation leaves, read back from the machine.
     void expect_complete_installation() {
-        EXPECT_EQ(read_bytes(dir / L"velmoranth-service.exe"), machine.payload(vl::Payload::Service));
-        EXPECT_EQ(read_bytes(dir / L"velmoranth-session.exe"), machine.payload(vl::Payload::Session));
+        EXPECT_EQ(read_bytes(dir / L"velmoranth-service.exe"),
+                  machine.payload(vl::Payload::Service));
+        EXPECT_EQ(read_bytes(dir / L"velmoranth-session.exe"),
+                  machine.payload(vl::Payload::Session));
         EXPECT_EQ(read_bytes(dir / L"velmoranth-tray.exe"), machine.payload(vl::Payload::Tray));
         EXPECT_EQ(read_bytes(dir / L"Velmoranth.exe"), own_exe_bytes());
         EXPECT_EQ(read_bytes(dir / L"Velmoranth.ico"), vl::build_icon_file());
@@ -63,12 +64,20 @@ protected:
         EXPECT_EQ(uninstall_number(L"NoModify"), 1u);
         EXPECT_EQ(uninstall_number(L"NoRepair"), 1u);
 
-        const LinkProperties app{d + L"\\Velmoranth.exe", L"--uygulama", d, d + L"\\Velmoranth.ico",
-                                 L"Velmoranth: bağlantı kodu al, PIN değiştir", 0};
+        const LinkProperties app{d + L"\\Velmoranth.exe",
+                                 L"--uygulama",
+                                 d,
+                                 d + L"\\Velmoranth.ico",
+                                 L"Velmoranth: bağlantı kodu al, PIN değiştir",
+                                 0};
         EXPECT_EQ(read_shell_link(machine.desktop_link), app);
         EXPECT_EQ(read_shell_link(machine.start_menu_link), app);
-        const LinkProperties send{d + L"\\velmoranth-tray.exe", L"--gonder", d, d + L"\\Velmoranth.ico",
-                                  L"Seçilenleri Velmoranth ile bağlı cihaza gönder", 0};
+        const LinkProperties send{d + L"\\velmoranth-tray.exe",
+                                  L"--gonder",
+                                  d,
+                                  d + L"\\Velmoranth.ico",
+                                  L"Seçilenleri Velmoranth ile bağlı cihaza gönder",
+                                  0};
         EXPECT_EQ(read_shell_link(machine.own_send_to / L"Velmoranth.lnk"), send);
 
         EXPECT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }))
@@ -98,8 +107,11 @@ TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
         ASSERT_TRUE(manager.started());
         const auto update = run(std::nullopt);
         ASSERT_TRUE(update) << update.error().line();
-        EXPECT_EQ(*update, (vl::InstallResult{.display_code = "", .pairing_code = std::nullopt, .kept_setup = true}));
-        EXPECT_EQ(read_bytes(machine.host_data / L"secrets.bin"), identity) << "setup ran during an update";
+        EXPECT_EQ(*update,
+                  (vl::InstallResult{
+                      .display_code = "", .pairing_code = std::nullopt, .kept_setup = true}));
+        EXPECT_EQ(read_bytes(machine.host_data / L"secrets.bin"), identity)
+            << "setup ran during an update";
         expect_complete_installation();
         const auto aside = aside_files(dir);
         ASSERT_EQ(aside.size(), 1u);
@@ -125,12 +137,14 @@ TEST_F(Install, PayloadThatCannotBeReplacedFailsAndBringsTheOldHostBack) {
     const auto old_tray = read_bytes(tray);
 
     // Others may still read and run it, but not write, delete or rename it.
-    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) + L" 30000 share-read");
+    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) +
+                 L" 30000 share-read");
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-tray.exe.held"); }));
     const auto update = run(std::nullopt);
     ASSERT_FALSE(update);
-    EXPECT_EQ(update.error(), vl::Error("velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)",
-                                        {vl::os_error_text(ERROR_SHARING_VIOLATION)}));
+    EXPECT_EQ(update.error(),
+              vl::Error("velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)",
+                        {vl::os_error_text(ERROR_SHARING_VIOLATION)}));
     // The service that ran before is running again and the tray is back, from the old file.
     EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
     EXPECT_TRUE(wait_until([&] { return runs_from(tray); }));
@@ -144,7 +158,8 @@ TEST_F(Install, FailedFirstInstallationStartsNothing) {
     fs::create_directories(dir);
     const fs::path tray = dir / L"velmoranth-tray.exe";
     write_text(tray, "held");
-    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) + L" 30000 share-read");
+    Child holder(quoted(fixture_exe(L"hold_file.exe")) + L" " + quoted(tray) +
+                 L" 30000 share-read");
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-tray.exe.held"); }));
     const auto first = run("5813");
     ASSERT_FALSE(first);
@@ -206,8 +221,8 @@ TEST_F(Install, ProgramRunningFromTheInstallFolderCopiesNothing) {
 TEST_F(Install, InstallingAgainAfterAnInterruptedInstallationCompletesIt) {
     // A separate installing process, ended while it writes the payloads.
     const fs::path payloads = build_dir() / L"payload";
-    Child installer(quoted(fixture_exe(L"install_driver.exe")) + L" 5813 " + quoted(payloads) + L" " +
-                    quoted(machine.program_files));
+    Child installer(quoted(fixture_exe(L"install_driver.exe")) + L" 5813 " + quoted(payloads) +
+                    L" " + quoted(machine.program_files));
     ASSERT_TRUE(installer.started());
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-service.exe"); }));
     TerminateProcess(installer.handle(), 1);

@@ -1,12 +1,11 @@
 // Every job kind through the job runner, against the stand-in host installed on a private
 // machine; and the result slot with the window message.
-#include "install/job_runner_win.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "app/window_messages.h"
+#include "install/job_runner_win.h"
 #include "install/service_control_win.h"
 #include "support/install_test_support.h"
 
@@ -55,14 +54,16 @@ TEST_F(JobRunner, EveryKindAgainstTheStandInHost) {
     EXPECT_TRUE(refused.error);
     EXPECT_EQ(refused.remote_access, vl::RemoteAccess::NotReported);
 
-    EXPECT_EQ(perform(vl::job::ChangePin{"5813", "7092"}), blank_with([](auto& r) { r.pin_changed = true; }));
+    EXPECT_EQ(perform(vl::job::ChangePin{"5813", "7092"}),
+              blank_with([](auto& r) { r.pin_changed = true; }));
     const auto old_pin = perform(vl::job::Unlock{"5813"});
     EXPECT_TRUE(old_pin.error);
     EXPECT_FALSE(old_pin.unlocked);
     EXPECT_TRUE(perform(vl::job::Unlock{"7092"}).unlocked);
 
     // An update keeps the setup and reports no code.
-    EXPECT_EQ(perform(vl::job::Install{std::nullopt}), blank_with([](auto& r) { r.kept_setup = true; }));
+    EXPECT_EQ(perform(vl::job::Install{std::nullopt}),
+              blank_with([](auto& r) { r.kept_setup = true; }));
 
     EXPECT_EQ(perform(vl::job::Uninstall{}), vl::blank_job_result());
     EXPECT_FALSE(vl::service_registered());
@@ -81,7 +82,8 @@ TEST_F(JobRunner, PairingCodeReplyWithoutACode) {
 TEST(JobResultSlot, ResultIsStoredThenTheWindowIsTold) {
     TempDir empty;  // no host installed here: the job fails quickly
     ScopedEnv program_files(L"ProgramFiles", empty.path().wstring());
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     while (vl::take_job_result()) {
     }
@@ -95,7 +97,8 @@ TEST(JobResultSlot, ResultIsStoredThenTheWindowIsTold) {
     const auto result = vl::take_job_result();
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->error);
-    EXPECT_EQ(result->error->rfind("Bağlantı kodu alınamadı: Hizmet programı çalıştırılamadı: ", 0), 0u)
+    EXPECT_EQ(result->error->rfind("Bağlantı kodu alınamadı: Hizmet programı çalıştırılamadı: ", 0),
+              0u)
         << *result->error;
     EXPECT_TRUE(result->kept_setup);
     EXPECT_FALSE(vl::take_job_result());

@@ -27,7 +27,8 @@ TEST(UninstallEntry, EightValuesThenRemovedWithEverythingElseInTheKey) {
     EXPECT_EQ(uninstall_text(L"Publisher"), L"Trovik Studio");
     EXPECT_EQ(uninstall_text(L"UninstallString"),
               L"\"C:\\Program Files\\O'Brien\\Velmoranth\\Velmoranth.exe\" --kaldir");
-    EXPECT_EQ(uninstall_text(L"DisplayIcon"), L"C:\\Program Files\\O'Brien\\Velmoranth\\Velmoranth.ico");
+    EXPECT_EQ(uninstall_text(L"DisplayIcon"),
+              L"C:\\Program Files\\O'Brien\\Velmoranth\\Velmoranth.ico");
     EXPECT_EQ(uninstall_text(L"InstallLocation"), L"C:\\Program Files\\O'Brien\\Velmoranth");
     EXPECT_EQ(uninstall_number(L"NoModify"), 1u);
     EXPECT_EQ(uninstall_number(L"NoRepair"), 1u);
@@ -38,9 +39,10 @@ TEST(UninstallEntry, EightValuesThenRemovedWithEverythingElseInTheKey) {
 
     // Values and subkeys another tool added go with the key.
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(uninstall_key) + L"\\Extra").c_str(), 0,
-                              nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(uninstall_key) + L"\\Extra").c_str(), 0,
+                        nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     vl::remove_uninstall_entry();
     EXPECT_FALSE(uninstall_key_exists());
@@ -57,15 +59,19 @@ TEST(FolderAccess, ListDropsInheritedEntriesAndReplacesGrantsOfTheThreeAccounts)
     };
     const std::wstring grants = L"(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
     const Case cases[] = {
-        {"only inherited entries", L"D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)", L""},
-        {"explicit grants of the three accounts replaced", L"D:(A;;FR;;;SY)(A;OICI;FA;;;BU)(A;;FA;;;BA)", L""},
+        {"only inherited entries",
+         L"D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)", L""},
+        {"explicit grants of the three accounts replaced",
+         L"D:(A;;FR;;;SY)(A;OICI;FA;;;BU)(A;;FA;;;BA)", L""},
         {"other explicit entries kept in order",
-         L"D:(D;OICI;FA;;;S-1-5-21-1-2-3-1001)(A;;FA;;;WD)(A;OICIID;FA;;;AU)", L"(D;OICI;FA;;;S-1-5-21-1-2-3-1001)(A;;FA;;;WD)"},
+         L"D:(D;OICI;FA;;;S-1-5-21-1-2-3-1001)(A;;FA;;;WD)(A;OICIID;FA;;;AU)",
+         L"(D;OICI;FA;;;S-1-5-21-1-2-3-1001)(A;;FA;;;WD)"},
         {"a denial of a granted account stays", L"D:(D;;WD;;;BU)", L"(D;;WD;;;BU)"},
     };
     for (const auto& c : cases) {
         PSECURITY_DESCRIPTOR sd = nullptr;
-        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.current, SDDL_REVISION_1, &sd, nullptr))
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.current, SDDL_REVISION_1,
+                                                                         &sd, nullptr))
             << c.name;
         BOOL present = FALSE, defaulted = FALSE;
         PACL dacl = nullptr;
@@ -79,7 +85,8 @@ TEST(FolderAccess, ListDropsInheritedEntriesAndReplacesGrantsOfTheThreeAccounts)
     }
     const auto from_none = vl::install_folder_acl(nullptr);
     ASSERT_TRUE(from_none);
-    EXPECT_EQ(protected_dacl_sddl(reinterpret_cast<const ACL*>(from_none->data())), L"D:P" + grants);
+    EXPECT_EQ(protected_dacl_sddl(reinterpret_cast<const ACL*>(from_none->data())),
+              L"D:P" + grants);
 }
 
 TEST(FolderAccess, ApplyingToARealFolderIsQuiet) {
@@ -100,9 +107,11 @@ protected:
     ScopedEnv pub{L"PUBLIC", (users / L"Public").wstring()};
     ScopedEnv data{L"ProgramData", (root / L"ProgramData").wstring()};
     ScopedEnv appdata{L"APPDATA", (users / L"Owner\\AppData\\Roaming").wstring()};
-    std::vector<fs::path> app_links = {users / L"Public\\Desktop\\Velmoranth.lnk",
-                                       root / L"ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"};
-    std::vector<fs::path> send_to_links = {own_send_to / L"Velmoranth.lnk", other_send_to / L"Velmoranth.lnk"};
+    std::vector<fs::path> app_links = {
+        users / L"Public\\Desktop\\Velmoranth.lnk",
+        root / L"ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"};
+    std::vector<fs::path> send_to_links = {own_send_to / L"Velmoranth.lnk",
+                                           other_send_to / L"Velmoranth.lnk"};
 
     void SetUp() override {
         for (const auto& link : app_links) fs::create_directories(link.parent_path());
@@ -117,12 +126,18 @@ protected:
 TEST_F(Shortcuts, PropertiesAsWrittenThenAllRemoved) {
     vl::create_app_shortcuts(dir);
     vl::create_send_to_shortcuts(dir);
-    const LinkProperties app{(dir / L"Velmoranth.exe").wstring(), L"--uygulama", dir.wstring(),
+    const LinkProperties app{(dir / L"Velmoranth.exe").wstring(),
+                             L"--uygulama",
+                             dir.wstring(),
                              (dir / L"Velmoranth.ico").wstring(),
-                             L"Velmoranth: bağlantı kodu al, PIN değiştir", 0};
-    const LinkProperties send{(dir / L"velmoranth-tray.exe").wstring(), L"--gonder", dir.wstring(),
+                             L"Velmoranth: bağlantı kodu al, PIN değiştir",
+                             0};
+    const LinkProperties send{(dir / L"velmoranth-tray.exe").wstring(),
+                              L"--gonder",
+                              dir.wstring(),
                               (dir / L"Velmoranth.ico").wstring(),
-                              L"Seçilenleri Velmoranth ile bağlı cihaza gönder", 0};
+                              L"Seçilenleri Velmoranth ile bağlı cihaza gönder",
+                              0};
     for (const auto& link : app_links) EXPECT_EQ(read_shell_link(link), app) << link;
     for (const auto& link : send_to_links) EXPECT_EQ(read_shell_link(link), send) << link;
 

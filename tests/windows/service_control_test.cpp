@@ -1,12 +1,11 @@
 // Service control against the real service manager, with a scripted service registered as
 // "VelmoranthHost" for the length of each test.
-#include "install/service_control_win.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "install/service_control_win.h"
 #include "support/os_error_win.h"
 #include "support/service_test_support.h"
 #include "support/win_test_support.h"

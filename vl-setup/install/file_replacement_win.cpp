@@ -25,7 +25,8 @@ Status write_whole_file(const fs::path& path, std::span<const std::uint8_t> byte
     if (!file) return fail(Error(last_os_error_text()));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
         if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr))
             return fail(Error(last_os_error_text()));

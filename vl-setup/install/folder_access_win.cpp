@@ -28,7 +28,8 @@ using SidBytes = std::array<std::uint8_t, SECURITY_MAX_SID_SIZE>;
 Result<SidBytes> well_known_sid(WELL_KNOWN_SID_TYPE type) {
     SidBytes sid{};
     DWORD size = static_cast<DWORD>(sid.size());
-    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return fail(Error(last_os_error_text()));
+    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size))
+        return fail(Error(last_os_error_text()));
     return sid;
 }
 
@@ -78,8 +79,8 @@ Result<std::vector<std::uint8_t>> install_folder_acl(const ACL* current) {
             return fail(Error(last_os_error_text()));
     }
     for (std::size_t i = 0; i < grants.size(); ++i) {
-        if (!AddAccessAllowedAceEx(acl, ACL_REVISION, inherited_by_files_and_folders, grants[i].rights,
-                                   sids[i].data()))
+        if (!AddAccessAllowedAceEx(acl, ACL_REVISION, inherited_by_files_and_folders,
+                                   grants[i].rights, sids[i].data()))
             return fail(Error(last_os_error_text()));
     }
     return bytes;

@@ -24,8 +24,9 @@ void stop_host_processes() {
 }
 
 void stop_other_manager_copies() {
-    (void)run_captured("taskkill", {"/F", "/FI", "IMAGENAME eq " + std::string(layout::self_copy_name),
-                                    "/FI", "PID ne " + std::to_string(GetCurrentProcessId())});
+    (void)run_captured("taskkill",
+                       {"/F", "/FI", "IMAGENAME eq " + std::string(layout::self_copy_name), "/FI",
+                        "PID ne " + std::to_string(GetCurrentProcessId())});
 }
 
 void launch_tray(const fs::path& folder) {

@@ -51,7 +51,8 @@ Status create_install_folder(const fs::path& dir) {
 Status write_payloads(const fs::path& dir, const PayloadSource& payloads) {
     for (const auto& info : payload_table()) {
         auto written = write_file_replacing(dir / widen(info.file_name), payloads(info.payload));
-        if (!written) return fail(written.error().wrapped(std::string(info.file_name) + in_use_suffix));
+        if (!written)
+            return fail(written.error().wrapped(std::string(info.file_name) + in_use_suffix));
     }
     return {};
 }
@@ -59,7 +60,8 @@ Status write_payloads(const fs::path& dir, const PayloadSource& payloads) {
 std::optional<fs::path> running_executable() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return std::nullopt;
         if (n < buffer.size()) return fs::path(buffer.substr(0, n));
         buffer.resize(buffer.size() * 2);
@@ -114,7 +116,8 @@ Result<InstallResult> set_up_host(const fs::path& dir, const std::optional<std::
 }
 
 Result<InstallResult> install_steps(bool was_installed, const std::optional<std::string>& pin,
-                                    const std::string& api_base_url, const PayloadSource& payloads) {
+                                    const std::string& api_base_url,
+                                    const PayloadSource& payloads) {
     const fs::path dir = install_dir();
     stop_service_for_update();
     stop_host_processes();
@@ -140,8 +143,8 @@ Result<InstallResult> install_steps(bool was_installed, const std::optional<std:
 
 }  // namespace
 
-Result<InstallResult> install(const std::optional<std::string>& pin, const std::string& api_base_url,
-                              const PayloadSource& payloads) {
+Result<InstallResult> install(const std::optional<std::string>& pin,
+                              const std::string& api_base_url, const PayloadSource& payloads) {
     const bool was_installed = service_registered();
     auto result = install_steps(was_installed, pin, api_base_url, payloads);
     if (!result && was_installed) {

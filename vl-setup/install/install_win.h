@@ -27,7 +27,7 @@ using PayloadSource = std::function<std::span<const std::uint8_t>(Payload)>;
 // pin: present for a first installation or a repair; absent for an update that keeps the
 // setup. Nothing is rolled back on failure, but a service that was registered before is
 // started again and the tray launched before the error is returned.
-Result<InstallResult> install(const std::optional<std::string>& pin, const std::string& api_base_url,
-                              const PayloadSource& payloads);
+Result<InstallResult> install(const std::optional<std::string>& pin,
+                              const std::string& api_base_url, const PayloadSource& payloads);
 
 }  // namespace vl

@@ -1,5 +1,7 @@
 #include "install/job_runner_win.h"
 
+#include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <vector>
@@ -23,9 +25,12 @@ ResultSlot<JobResult>& job_result_slot() {
 
 RemoteAccess as_remote_access(RemoteAccessState state) {
     switch (state) {
-        case RemoteAccessState::On: return RemoteAccess::On;
-        case RemoteAccessState::Off: return RemoteAccess::Off;
-        case RemoteAccessState::NotReported: break;
+        case RemoteAccessState::On:
+            return RemoteAccess::On;
+        case RemoteAccessState::Off:
+            return RemoteAccess::Off;
+        case RemoteAccessState::NotReported:
+            break;
     }
     return RemoteAccess::NotReported;
 }

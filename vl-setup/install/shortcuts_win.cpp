@@ -1,6 +1,7 @@
 #include "install/shortcuts_win.h"
 
 #include <windows.h>
+// After windows.h, which they need.
 #include <objbase.h>
 #include <shlobj.h>
 

@@ -54,7 +54,8 @@ void register_uninstall_entry(const fs::path& dir) {
     const std::wstring key_name = widen(layout::uninstall_key);
     UniqueKey key;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
         return;
     for (const auto& value : entry_values(dir)) set_value(key.get(), value);
 }
@@ -65,12 +66,14 @@ void remove_uninstall_entry() {
     const std::wstring parent_name = key_name.substr(0, cut);
     const std::wstring leaf = key_name.substr(cut + 1);
     UniqueKey parent;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent_name.c_str(), 0,
-                      DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY,
-                      parent.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(
+            HKEY_LOCAL_MACHINE, parent_name.c_str(), 0,
+            DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY,
+            parent.put()) != ERROR_SUCCESS)
         return;
     RegDeleteTreeW(parent.get(), leaf.c_str());
-    RegDeleteKeyExW(parent.get(), leaf.c_str(), KEY_WOW64_64KEY, 0);  // when the tree call left the key
+    RegDeleteKeyExW(parent.get(), leaf.c_str(), KEY_WOW64_64KEY,
+                    0);  // when the tree call left the key
 }
 
 }  // namespace vl

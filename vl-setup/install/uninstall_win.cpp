@@ -33,8 +33,8 @@ void uninstall() {
     if (file_exists(dir / widen(host::service_program))) service_uninstall(dir);
     remove_uninstall_entry();
     Sleep(pause_before_deleting_ms);
-    for (const auto name : {host::service_program, host::session_program, host::tray_program,
-                            layout::icon_name}) {
+    for (const auto name :
+         {host::service_program, host::session_program, host::tray_program, layout::icon_name}) {
         DeleteFileW((dir / widen(name)).c_str());
     }
     // This program usually runs from the folder; cmd removes it once we have had time to exit.
