@@ -34,6 +34,7 @@ RunError io_error(DWORD code) {
 
 // ---- Finding the program --------------------------------------------------------------
 
+// "C:tool.exe" names a drive's current folder, so a drive colon counts as a path too.
 bool is_path(std::wstring_view program) {
     return program.find_first_of(L"\\/:") != std::wstring_view::npos;
 }
