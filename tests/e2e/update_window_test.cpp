@@ -2,9 +2,8 @@
 // starts (with_https_server.sh --product-origin): the unchanged product checks its own
 // origin, offers the release, downloads and verifies it, starts it with "--guncelle" and
 // ends; the new installer performs the update and shows its result.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <memory>
@@ -73,7 +72,8 @@ protected:
         ASSERT_FALSE(env(L"VL_TEST_CONNECT_TO").empty())
             << "run through with_https_server.sh --product-origin (ctest's update-window entry)";
         ASSERT_FALSE(fs::exists(install)) << "left over by an earlier test";
-        ASSERT_TRUE(CopyFileW(vltest::fixture_exe(L"curl.exe").c_str(), system_curl().c_str(), FALSE));
+        ASSERT_TRUE(
+            CopyFileW(vltest::fixture_exe(L"curl.exe").c_str(), system_curl().c_str(), FALSE));
         fs::create_directories(web_indir);
     }
     void TearDown() override {
@@ -87,8 +87,9 @@ protected:
         vltest::end_processes_under(install);
         vl::remove_uninstall_entry();
         std::error_code ignored;
-        for (const wchar_t* link : {L"C:\\users\\Public\\Desktop\\Velmoranth.lnk",
-                                    L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"})
+        for (const wchar_t* link :
+             {L"C:\\users\\Public\\Desktop\\Velmoranth.lnk",
+              L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"})
             fs::remove(link, ignored);
         fs::remove_all(install, ignored);
         fs::remove_all(data, ignored);
@@ -100,7 +101,8 @@ protected:
         app = std::make_unique<Child>(vltest::quoted(exe) + options);
         ASSERT_TRUE(app->started());
         HWND main = nullptr;
-        ASSERT_TRUE(vltest::wait_until([&] { return (main = visible_window_of(app->pid())) != nullptr; }));
+        ASSERT_TRUE(
+            vltest::wait_until([&] { return (main = visible_window_of(app->pid())) != nullptr; }));
         ui = std::make_unique<WindowDriver>(main, 1.0f);
     }
     std::string title() const { return ui->text(Ctl::page_title); }
@@ -113,7 +115,8 @@ protected:
         ui->set_text(Ctl::pin_box_1, pin);
         ui->set_text(Ctl::pin_box_2, pin);
         ui->click(Ctl::main_button);
-        ASSERT_TRUE(vltest::wait_until([&] { return title() == "Kurulum tamamlandı ✓"; }, 90s)) << title();
+        ASSERT_TRUE(vltest::wait_until([&] { return title() == "Kurulum tamamlandı ✓"; }, 90s))
+            << title();
         ui->click(Ctl::main_button);  // "Bitir"
         ASSERT_EQ(app->wait(10s), 0u);
     }
@@ -125,9 +128,9 @@ protected:
         fs::copy_file(vltest::product_exe(), served, fs::copy_options::overwrite_existing);
         std::ofstream(served, std::ios::binary | std::ios::app) << "\nyeni sürüm " << version;
         const std::string sha = vl::file_sha256_text(served).value();
-        vltest::write_text(web_indir / L"version.json",
-                           "{\"version\":\"" + version + "\",\"sha256\":\"" + sha +
-                               "\",\"file\":\"" + file + "\"}");
+        vltest::write_text(web_indir / L"version.json", "{\"version\":\"" + version +
+                                                            "\",\"sha256\":\"" + sha +
+                                                            "\",\"file\":\"" + file + "\"}");
     }
 };
 
@@ -142,7 +145,8 @@ TEST_F(UpdateWindow, OfferedReleaseIsDownloadedVerifiedStartedAndUpdates) {
     ui->set_text(Ctl::pin_box_1, pin);
     ui->click(Ctl::main_button);
     ASSERT_TRUE(vltest::wait_until([&] { return ui->shown(Ctl::update_button); }, 30s)) << title();
-    ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::update_button) == "Güncelle → sürüm 9.9.9"; }, 30s))
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return ui->text(Ctl::update_button) == "Güncelle → sürüm 9.9.9"; }, 30s))
         << ui->text(Ctl::update_button);
     ASSERT_TRUE(ui->enabled(Ctl::update_button));
 
@@ -152,9 +156,12 @@ TEST_F(UpdateWindow, OfferedReleaseIsDownloadedVerifiedStartedAndUpdates) {
     EXPECT_EQ(app->wait(60s), 0u);
     DWORD installer_pid = 0;
     HWND installer = nullptr;
-    ASSERT_TRUE(vltest::wait_until([&] { return (installer = other_product_window(manager_pid, &installer_pid)) != nullptr; }, 30s));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return (installer = other_product_window(manager_pid, &installer_pid)) != nullptr; },
+        30s));
     WindowDriver new_ui(installer, 1.0f);
-    ASSERT_TRUE(vltest::wait_until([&] { return new_ui.text(Ctl::page_title) == "Güncellendi ✓"; }, 90s))
+    ASSERT_TRUE(
+        vltest::wait_until([&] { return new_ui.text(Ctl::page_title) == "Güncellendi ✓"; }, 90s))
         << new_ui.text(Ctl::page_title);
 
     // It runs from the download folder, under the name of our own making.
@@ -167,7 +174,8 @@ TEST_F(UpdateWindow, OfferedReleaseIsDownloadedVerifiedStartedAndUpdates) {
     }
     EXPECT_TRUE(found);
     PostMessageW(installer, WM_CLOSE, 0, 0);
-    vltest::wait_until([&] { return vltest::processes_under(install / L"guncelleme").empty(); }, 10s);
+    vltest::wait_until([&] { return vltest::processes_under(install / L"guncelleme").empty(); },
+                       10s);
 }
 
 TEST_F(UpdateWindow, ServerServingOtherBytesIsRefusedAndTheButtonOffersACheck) {
@@ -181,16 +189,20 @@ TEST_F(UpdateWindow, ServerServingOtherBytesIsRefusedAndTheButtonOffersACheck) {
     ASSERT_TRUE(ui->wait_for_title("Giriş"));
     ui->set_text(Ctl::pin_box_1, pin);
     ui->click(Ctl::main_button);
-    ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::update_button) == "Güncelle → sürüm 9.9.9"; }, 30s))
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return ui->text(Ctl::update_button) == "Güncelle → sürüm 9.9.9"; }, 30s))
         << ui->text(Ctl::update_button);
     ui->click(Ctl::update_button);
 
     HWND box = nullptr;
-    ASSERT_TRUE(vltest::wait_until([&] { return (box = vltest::find_message_box(app->pid())) != nullptr; }, 60s));
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return (box = vltest::find_message_box(app->pid())) != nullptr; }, 60s));
     EXPECT_EQ(vltest::message_box_text(box),
-              "Güncelleme indirilemedi:\n\nindirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
+              "Güncelleme indirilemedi:\n\nindirilen dosya doğrulanamadı (karma eşleşmedi); tekrar "
+              "deneyin");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::update_button) == "Güncellemeleri denetle"; }, 10s))
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return ui->text(Ctl::update_button) == "Güncellemeleri denetle"; }, 10s))
         << ui->text(Ctl::update_button);
     EXPECT_TRUE(ui->enabled(Ctl::update_button));
     EXPECT_TRUE(app->running());

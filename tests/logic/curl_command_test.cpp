@@ -5,8 +5,8 @@
 #include "update/digest_text.h"
 
 TEST(CurlCommand, FixedArgumentsComeFirst) {
-    const std::vector<std::string> expected{"-fsSL", "--proto", "=https", "--tlsv1.2",
-                                            "--max-time", "15", "https://o.example/x"};
+    const std::vector<std::string> expected{
+        "-fsSL", "--proto", "=https", "--tlsv1.2", "--max-time", "15", "https://o.example/x"};
     EXPECT_EQ(vl::curl_arguments({"--max-time", "15", "https://o.example/x"}), expected);
 }
 

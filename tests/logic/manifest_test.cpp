@@ -21,12 +21,11 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 TEST(Manifest, ReadsTheThreeMembersAndLowersTheDigest) {
     const std::string upper = "0123456789ABCDEF0123456789abcdef0123456789ABCDEF0123456789AbCdEf";
     const auto release = vl::read_manifest(
-        bom + bom + " {\"extra\":[1,2],\"file\":\"Velmoranth-Setup-1.0.exe\",\"sha256\":\"" + upper +
-        "\",\"version\":\"1.0 (kararlı)\"}\r\n\t ");
+        bom + bom + " {\"extra\":[1,2],\"file\":\"Velmoranth-Setup-1.0.exe\",\"sha256\":\"" +
+        upper + "\",\"version\":\"1.0 (kararlı)\"}\r\n\t ");
     ASSERT_TRUE(release.has_value()) << release.error().line();
     EXPECT_EQ(release->version, "1.0 (kararlı)");
-    EXPECT_EQ(release->sha256,
-              "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(release->sha256, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     EXPECT_EQ(release->file, "Velmoranth-Setup-1.0.exe");
 }
 
@@ -89,9 +88,9 @@ TEST(Manifest, ReportsTheFirstProblemInTheFixedOrder) {
 
 TEST(Manifest, NeedsExactlyOneJsonValue) {
     const std::string good = manifest("\"1\"", quoted(digest_a), "\"a\"");
-    const std::string bodies[] = {good + good, good + " {}", good + "\f", "", bom,
-                                  "{\"version\":", " " + bom + good,
-                                  good.substr(0, good.size() - 1)};
+    const std::string bodies[] = {
+        good + good, good + " {}",    good + "\f",      "",
+        bom,         "{\"version\":", " " + bom + good, good.substr(0, good.size() - 1)};
     for (const std::string& body : bodies) {
         const auto release = vl::read_manifest(body);
         ASSERT_FALSE(release.has_value()) << body;
@@ -103,9 +102,13 @@ TEST(Manifest, NeedsExactlyOneJsonValue) {
 
 TEST(Manifest, InvalidUtf8InsideTheLabelBecomesReplacementCharacters) {
     const auto release =
-        vl::read_manifest(manifest("\"v\xFF" "1\"", quoted(digest_a), "\"a\""));
+        vl::read_manifest(manifest("\"v\xFF"
+                                   "1\"",
+                                   quoted(digest_a), "\"a\""));
     ASSERT_TRUE(release.has_value()) << release.error().line();
-    EXPECT_EQ(release->version, "v\xEF\xBF\xBD" "1");
+    EXPECT_EQ(release->version,
+              "v\xEF\xBF\xBD"
+              "1");
 }
 
 TEST(Manifest, AddressesComeFromTheOrigin) {
@@ -115,7 +118,8 @@ TEST(Manifest, AddressesComeFromTheOrigin) {
 
 TEST(Manifest, EqualDigestsMeanUpToDateWhateverTheLabel) {
     const vl::UpdateRelease release{"0.0.1", digest_a, "a.exe"};
-    EXPECT_EQ(vl::compare_with_running(release, digest_a), vl::UpdateReport(vl::update_report::UpToDate{}));
+    EXPECT_EQ(vl::compare_with_running(release, digest_a),
+              vl::UpdateReport(vl::update_report::UpToDate{}));
     EXPECT_EQ(vl::compare_with_running(release, std::string(64, 'b')),
               vl::UpdateReport(vl::update_report::Available{release}));
 }

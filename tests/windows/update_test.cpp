@@ -2,9 +2,8 @@
 // exports VL_TEST_ORIGIN, VL_TEST_WEB_ROOT and the certificate), through the curl stand-in that
 // these tests place in the prefix's system folder. Every test gets a site folder of its own
 // under the web root and points the code at origin + "/<site>".
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <chrono>
@@ -81,7 +80,8 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
             << "run through with_https_server.sh (ctest's update test)";
-        ASSERT_TRUE(CopyFileW(vltest::fixture_exe(L"curl.exe").c_str(), system_curl().c_str(), FALSE))
+        ASSERT_TRUE(
+            CopyFileW(vltest::fixture_exe(L"curl.exe").c_str(), system_curl().c_str(), FALSE))
             << GetLastError();
     }
     static void TearDownTestSuite() { DeleteFileW(system_curl().c_str()); }
@@ -105,7 +105,9 @@ vl::UpdateReport failed(const std::string& text) { return vl::update_report::Che
 
 namespace vl::update_report {
 // Readable failures in gtest's messages.
-void PrintTo(const CheckFailed& failure, std::ostream* out) { *out << "CheckFailed: " << failure.text; }
+void PrintTo(const CheckFailed& failure, std::ostream* out) {
+    *out << "CheckFailed: " << failure.text;
+}
 void PrintTo(const Available& offer, std::ostream* out) {
     *out << "Available: " << offer.release.version << " " << offer.release.sha256 << " "
          << offer.release.file;
@@ -135,25 +137,29 @@ TEST(UpdateDigest, KnownAnswersAndUnreadableFiles) {
 TEST_F(UpdateTest, RunningProgramsDigestInAnyCaseIsUpToDateWhateverTheLabel) {
     for (const std::string& sha : {running_digest_, upper(running_digest_)}) {
         site_.put("version.json", manifest("99.0-başka", sha, "Velmoranth-Setup.exe"));
-        EXPECT_EQ(vl::check_for_update(site_.origin()), vl::UpdateReport(vl::update_report::UpToDate{}));
+        EXPECT_EQ(vl::check_for_update(site_.origin()),
+                  vl::UpdateReport(vl::update_report::UpToDate{}));
     }
     EXPECT_EQ(vl::update_button_caption({vl::UpdatePhase::UpToDate, {}}), "Güncel ✓ (sürüm 0.9.8)");
 }
 
 TEST_F(UpdateTest, OtherDigestOffersTheReleaseEvenWithAnOlderLabel) {
     const std::string other(64, 'b');
-    site_.put("version.json", "\xEF\xBB\xBF\xEF\xBB\xBF" + manifest("0.0.1", upper(other), ".eski_kur-1.exe"));
+    site_.put("version.json",
+              "\xEF\xBB\xBF\xEF\xBB\xBF" + manifest("0.0.1", upper(other), ".eski_kur-1.exe"));
     const vl::UpdateRelease offered{"0.0.1", other, ".eski_kur-1.exe"};
     EXPECT_EQ(vl::check_for_update(site_.origin()),
               vl::UpdateReport(vl::update_report::Available{offered}));
-    EXPECT_EQ(vl::update_button_caption({vl::UpdatePhase::Available, offered}), "Güncelle → sürüm 0.0.1");
+    EXPECT_EQ(vl::update_button_caption({vl::UpdatePhase::Available, offered}),
+              "Güncelle → sürüm 0.0.1");
 
     site_.put("version.json", manifest("", other, "a.exe"));
     const auto empty_label = vl::check_for_update(site_.origin());
     ASSERT_TRUE(std::holds_alternative<vl::update_report::Available>(empty_label));
-    EXPECT_EQ(vl::update_button_caption(
-                  {vl::UpdatePhase::Available, std::get<vl::update_report::Available>(empty_label).release}),
-              "Güncelle → sürüm ");
+    EXPECT_EQ(
+        vl::update_button_caption({vl::UpdatePhase::Available,
+                                   std::get<vl::update_report::Available>(empty_label).release}),
+        "Güncelle → sürüm ");
 }
 
 TEST_F(UpdateTest, BadManifestsFailWithTheirOwnText) {
@@ -164,7 +170,8 @@ TEST_F(UpdateTest, BadManifestsFailWithTheirOwnText) {
     };
     const Case cases[] = {
         {manifest("1", sha, "a.exe") + "{}", "sürüm bilgisi okunamadı: "},
-        {"{\"version\":1,\"sha256\":\"" + sha + "\",\"file\":\"a.exe\"}", "sürüm bilgisinde version yok"},
+        {"{\"version\":1,\"sha256\":\"" + sha + "\",\"file\":\"a.exe\"}",
+         "sürüm bilgisinde version yok"},
         {manifest("1", std::string(63, 'c'), "a.exe"), "sürüm bilgisindeki karma geçersiz"},
         {manifest("1", std::string(65, 'c'), "a.exe"), "sürüm bilgisindeki karma geçersiz"},
         {manifest("1", std::string(63, 'c') + "g", "a.exe"), "sürüm bilgisindeki karma geçersiz"},
@@ -190,10 +197,12 @@ TEST_F(UpdateTest, BadManifestsFailWithTheirOwnText) {
 
 TEST_F(UpdateTest, MissingManifestAndRedirectToHttpAreServerFailures) {
     const auto missing = vl::check_for_update(site_.origin());
-    EXPECT_EQ(missing, failed("sunucuya ulaşılamadı (curl: (22) The requested URL returned error: 404)"));
+    EXPECT_EQ(missing,
+              failed("sunucuya ulaşılamadı (curl: (22) The requested URL returned error: 404)"));
 
     site_.put("version.json", manifest("1", running_digest_, "a.exe"));
-    ASSERT_EQ(vl::check_for_update(site_.origin()), vl::UpdateReport(vl::update_report::UpToDate{}));
+    ASSERT_EQ(vl::check_for_update(site_.origin()),
+              vl::UpdateReport(vl::update_report::UpToDate{}));
     const auto redirected = vl::check_for_update(site_.redirecting_origin());
     ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(redirected));
     const std::string& text = std::get<vl::update_report::CheckFailed>(redirected).text;
@@ -213,7 +222,8 @@ TEST_F(UpdateTest, CurlComesFromTheSystemFolderOrCWindows) {
     }
     ScopedEnv unset(L"SystemRoot", std::nullopt);
     EXPECT_EQ(vl::curl_program(), fs::path(L"C:\\Windows\\System32\\curl.exe"));
-    EXPECT_EQ(vl::check_for_update(site_.origin()), vl::UpdateReport(vl::update_report::UpToDate{}));
+    EXPECT_EQ(vl::check_for_update(site_.origin()),
+              vl::UpdateReport(vl::update_report::UpToDate{}));
 }
 
 // The product's own origin (its build setting, as the window's workers use it), sent to the
@@ -248,12 +258,14 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
     EXPECT_EQ(local.parent_path(), update_folder());
     std::smatch name;
     const std::string file_name = vl::narrow(local.filename().wstring());
-    ASSERT_TRUE(std::regex_match(file_name, name, std::regex("Velmoranth-Setup-1\\.2\\.3beta7test-([0-9]+)\\.exe")))
+    ASSERT_TRUE(std::regex_match(file_name, name,
+                                 std::regex("Velmoranth-Setup-1\\.2\\.3beta7test-([0-9]+)\\.exe")))
         << file_name;
     const auto stamp = std::stoull(name[1].str());
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, after);
-    EXPECT_EQ(vltest::read_bytes(local), std::vector<std::uint8_t>(installer.begin(), installer.end()));
+    EXPECT_EQ(vltest::read_bytes(local),
+              std::vector<std::uint8_t>(installer.begin(), installer.end()));
     EXPECT_FALSE(fs::exists(update_folder() / L"Velmoranth-Setup-eski-1.exe"));
     EXPECT_TRUE(fs::is_directory(update_folder() / L"alt klasör"));
 
@@ -268,10 +280,12 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
 
 TEST_F(UpdateTest, OtherBytesThanAnnouncedAreDeletedAndReported) {
     site_.put("kurulum.exe", "başka bir dosya");
-    const vl::UpdateRelease release{"2.0", vl::sha256_text("beklenen dosya").value(), "kurulum.exe"};
+    const vl::UpdateRelease release{"2.0", vl::sha256_text("beklenen dosya").value(),
+                                    "kurulum.exe"};
     const auto finished = vl::download_update(release, site_.origin());
     EXPECT_EQ(finished.outcome,
-              std::unexpected(std::string("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin")));
+              std::unexpected(
+                  std::string("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin")));
     EXPECT_TRUE(fs::is_empty(update_folder()));
 }
 
@@ -308,7 +322,8 @@ TEST_F(UpdateTest, WorkersStoreTheirReportInTheSlot) {
 TEST(UpdateHandOff, StartsTheVerifiedInstallerWithTheUpdateOption) {
     TempDir dir;
     const fs::path installer = dir / L"Velmoranth-Setup-2.0-1.exe";
-    ASSERT_TRUE(CopyFileW(vltest::fixture_exe(L"powershell.exe").c_str(), installer.c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW(vltest::fixture_exe(L"powershell.exe").c_str(), installer.c_str(), FALSE));
     const fs::path log = dir / L"args.log";
     ScopedEnv log_env(L"VL_FAKE_PS_LOG", log.wstring());
     ScopedEnv mode_env(L"VL_FAKE_PS_MODE", L"nofile");

@@ -2,13 +2,12 @@
 // script that writes it, and the fall-back to the bare address. powershell.exe is the fixture
 // stand-in, first on PATH; it records its arguments and saves a real shell link.
 #include <windows.h>
+// after windows.h, which it needs
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -126,7 +125,11 @@ TEST_F(WebPanel, InstalledHostGetsAnEdgeShortcutWithItsIconInTheInstallFolder) {
     ASSERT_EQ(runs.size(), 1u);
     const std::string edge = vl::display_text(edge_under(programs_));
     const std::vector<std::string> expected{
-        "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command",
+        "-NoProfile",
+        "-NonInteractive",
+        "-ExecutionPolicy",
+        "Bypass",
+        "-Command",
         "$s=(New-Object -ComObject WScript.Shell).CreateShortcut('" + vl::display_text(shortcut) +
             "');$s.TargetPath='" + edge + "';$s.Arguments='--app=" + address +
             "';$s.IconLocation='" + vl::display_text(install_ / L"Velmoranth.ico") +
@@ -169,10 +172,10 @@ TEST_F(WebPanel, WithoutAnInstallFolderTheShortcutGoesToATemporaryFolderWithAnAp
     EXPECT_EQ(read_link(shortcut).arguments, vl::widen("--app=" + address));
     const auto runs = powershell_runs();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_NE(runs[0].back().find("CreateShortcut('" +
-                                  vl::display_text(root_ / L"O''Brien''s Temp") +
-                                  "\\Velmoranth-Baglan.lnk')"),
-              std::string::npos)
+    EXPECT_NE(
+        runs[0].back().find("CreateShortcut('" + vl::display_text(root_ / L"O''Brien''s Temp") +
+                            "\\Velmoranth-Baglan.lnk')"),
+        std::string::npos)
         << runs[0].back();
 }
 

@@ -55,15 +55,15 @@ std::string icon_line() {
 
 }  // namespace
 
-bool make_app_shortcut(const fs::path& shortcut, const fs::path& target,
-                       const std::string& address, const std::string& icon_line) {
+bool make_app_shortcut(const fs::path& shortcut, const fs::path& target, const std::string& address,
+                       const std::string& icon_line) {
     const std::string script =
         "$s=(New-Object -ComObject WScript.Shell).CreateShortcut('" +
         ps_quote(display_text(shortcut)) + "');$s.TargetPath='" + ps_quote(display_text(target)) +
         "';$s.Arguments='--app=" + ps_quote(address) + "';" + icon_line + "$s.Save()";
-    const auto run = run_captured("powershell.exe", {"-NoProfile", "-NonInteractive",
-                                                     "-ExecutionPolicy", "Bypass", "-Command",
-                                                     script});
+    const auto run = run_captured(
+        "powershell.exe",
+        {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", script});
     return run && run->exit_code == 0 && metadata_readable(shortcut);
 }
 

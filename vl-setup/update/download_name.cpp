@@ -7,8 +7,8 @@ std::string cleaned_version(std::string_view version) {
     std::string out;
     for (const char c : version) {
         if (out.size() == longest) break;
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '.';
+        const bool kept =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
         if (kept) out += c;
     }
     return out;

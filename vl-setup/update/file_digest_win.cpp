@@ -1,6 +1,7 @@
 #include "update/file_digest_win.h"
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <bcrypt.h>
 
 #include <array>
@@ -26,7 +27,8 @@ using DestroyHash = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE);
 
 struct Cng {
     OpenProvider open = system_function<OpenProvider>(L"bcrypt.dll", "BCryptOpenAlgorithmProvider");
-    CloseProvider close = system_function<CloseProvider>(L"bcrypt.dll", "BCryptCloseAlgorithmProvider");
+    CloseProvider close =
+        system_function<CloseProvider>(L"bcrypt.dll", "BCryptCloseAlgorithmProvider");
     CreateHash create = system_function<CreateHash>(L"bcrypt.dll", "BCryptCreateHash");
     HashData data = system_function<HashData>(L"bcrypt.dll", "BCryptHashData");
     FinishHash finish = system_function<FinishHash>(L"bcrypt.dll", "BCryptFinishHash");
@@ -89,9 +91,10 @@ Result<std::string> sha256_text(std::string_view bytes) {
     std::array<std::uint8_t, 32> digest{};
     std::size_t done = 0;
     while (status >= 0 && done < bytes.size()) {
-        const ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        status = f.data(hash,
-                        reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), chunk, 0);
+        const ULONG chunk =
+            static_cast<ULONG>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        status = f.data(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)),
+                        chunk, 0);
         done += chunk;
     }
     if (status >= 0) status = f.finish(hash, digest.data(), static_cast<ULONG>(digest.size()), 0);

@@ -78,8 +78,7 @@ bool is_release_file_name(std::string_view text) {
 }
 
 Result<UpdateRelease> read_manifest(std::string_view body) {
-    const std::string text =
-        without_leading_marks(utf16_to_utf8_lossy(utf8_to_utf16(body)));
+    const std::string text = without_leading_marks(utf16_to_utf8_lossy(utf8_to_utf16(body)));
     const auto document = parse_one_value(text);
     if (!document) return fail(document.error());
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/error.h"
 #include "app/update_state.h"
+#include "support/error.h"
 
 namespace vl {
 

@@ -77,12 +77,12 @@ Result<std::string> run_download(const UpdateRelease& release, std::string_view 
     }
     clear_earlier_downloads(folder);
 
-    const std::string name = local_installer_name(
-        release.version, unix_milliseconds(std::chrono::system_clock::now()));
+    const std::string name =
+        local_installer_name(release.version, unix_milliseconds(std::chrono::system_clock::now()));
     const fs::path local = folder / widen(name);
     const std::string local_text = display_text(local);
-    const auto fetched = curl_fetch(
-        {"--max-time", "600", "-o", local_text, download_address(origin, release.file)});
+    const auto fetched =
+        curl_fetch({"--max-time", "600", "-o", local_text, download_address(origin, release.file)});
     if (!fetched) return fail(fetched.error());
 
     const auto digest = file_sha256_text(local);
@@ -102,8 +102,9 @@ void report(HWND window, UpdateReportSlot& slot, UpdateReport value) {
 void start_worker(HWND window, UpdateReportSlot& slot, std::function<UpdateReport()> body,
                   UpdateReport if_not_started) {
     try {
-        std::thread([window, &slot, body = std::move(body)] { report(window, slot, body()); })
-            .detach();
+        std::thread([window, &slot, body = std::move(body)] {
+            report(window, slot, body());
+        }).detach();
     } catch (const std::system_error&) {
         report(window, slot, std::move(if_not_started));
     }
