@@ -42,7 +42,8 @@ Result<nlohmann::json> parse_one_value(const std::string& text) {
     try {
         // A strict parse accepts only white space (space, tab, LF, CR) after the value.
         return nlohmann::json::parse(text, nullptr, true, false);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax errors: a number too large for a double throws out_of_range.
         return fail("sürüm bilgisi okunamadı", e.what());
     }
 }
