@@ -75,6 +75,7 @@ int wmain(int argc, wchar_t** argv) {
     const double start_service = seconds_of([] { (void)vl::start_service_and_wait(); });
     const double update =
         seconds_of([&] { ok = ok && vl::install(std::nullopt, api, source).has_value(); });
+    Sleep(1000);  // explorer starts the tray a moment after the update returns; let uninstall stop it
     vl::uninstall();
     Sleep(5000);  // the folder removal runs about 3 s after uninstall
     std::error_code ignored;

@@ -106,8 +106,17 @@ public:
     }
     ~PrivateMachine() {
         delete_host_service();
-        end_processes_under(dir);
         vl::remove_uninstall_entry();
+        // explorer may start a tray a moment after an installation returns, and a process that
+        // has just ended can still hold its folder for a moment: retry until all is gone.
+        wait_until(
+            [&] {
+                end_processes_under(dir);
+                std::error_code ignored;
+                fs::remove_all(root.path(), ignored);
+                return !fs::exists(root.path());
+            },
+            std::chrono::seconds(15));
     }
     PrivateMachine(const PrivateMachine&) = delete;
     PrivateMachine& operator=(const PrivateMachine&) = delete;
