@@ -75,7 +75,8 @@ int wmain(int argc, wchar_t** argv) {
     const double start_service = seconds_of([] { (void)vl::start_service_and_wait(); });
     const double update =
         seconds_of([&] { ok = ok && vl::install(std::nullopt, api, source).has_value(); });
-    Sleep(1000);  // explorer starts the tray a moment after the update returns; let uninstall stop it
+    Sleep(
+        1000);  // explorer starts the tray a moment after the update returns; let uninstall stop it
     vl::uninstall();
     Sleep(5000);  // the folder removal runs about 3 s after uninstall
     std::error_code ignored;
@@ -93,9 +94,10 @@ int wmain(int argc, wchar_t** argv) {
                 stop_service);
     std::printf("  start_service_and_wait %6.2f s (stopped service, bounded at 40 x 250 ms)\n",
                 start_service);
-    std::printf("first installation beyond the pause and waits: %.2f s\n",
+    // The waits are measured apart from the runs, so the differences below are estimates.
+    std::printf("first installation beyond the pause and waits (estimate): %.2f s\n",
                 first - stop_processes - start_service);
-    std::printf("update beyond the pause and waits:             %.2f s\n",
+    std::printf("update beyond the pause and waits (estimate):             %.2f s\n",
                 update - stop_processes - stop_service - start_service);
     return ok ? 0 : 1;
 }
