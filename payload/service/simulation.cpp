@@ -47,4 +47,14 @@ std::chrono::milliseconds simulated_stop_delay() {
     return std::chrono::milliseconds(ms);
 }
 
+void record_tray_pipe_clients(unsigned long long served) {
+    OwnedFile file(CreateFileW(host_data_file(tray_pipe_clients_file).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, TRUNCATE_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    const std::string text = std::to_string(served);
+    DWORD written = 0;
+    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 }  // namespace vlhost

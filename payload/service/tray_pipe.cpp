@@ -7,6 +7,7 @@
 
 #include "service/access_rules.h"
 #include "service/handles.h"
+#include "service/simulation.h"
 #include "service/status_message.h"
 #include "vl-core/host_names.h"
 
@@ -101,6 +102,7 @@ void send_status(HANDLE pipe, HANDLE stop, HANDLE event) {
 void serve_tray_pipe(HANDLE stop) {
     OwnedHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     OwnedFile pipe;
+    unsigned long long served = 0;
     while (WaitForSingleObject(stop, 0) != WAIT_OBJECT_0) {
         if (!pipe) {
             // The name may still be held by a service process that is ending.
@@ -115,6 +117,7 @@ void serve_tray_pipe(HANDLE stop) {
             pipe.reset();
             continue;
         }
+        record_tray_pipe_clients(++served);
         ResetEvent(event.get());
         send_status(pipe.get(), stop, event.get());
         DisconnectNamedPipe(pipe.get());
