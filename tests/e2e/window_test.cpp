@@ -9,6 +9,7 @@
 #include <set>
 
 #include "build_settings.h"
+#include "e2e/installed_host.h"
 #include "e2e/window_driver.h"
 #include "support/install_test_support.h"
 #include "support/text_win.h"
@@ -487,16 +488,7 @@ class Journey : public Window {
 protected:
     void TearDown() override {
         Window::TearDown();
-        vltest::delete_host_service();
-        vltest::end_processes_under(install);
-        vl::remove_uninstall_entry();
-        std::error_code ignored;
-        for (const wchar_t* link :
-             {L"C:\\users\\Public\\Desktop\\Velmoranth.lnk",
-              L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"})
-            fs::remove(link, ignored);
-        fs::remove_all(install, ignored);
-        fs::remove_all(data, ignored);
+        vltest::remove_installed_host();
     }
 
     void install_host(const std::string& pin) {
