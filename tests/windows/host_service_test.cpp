@@ -536,7 +536,9 @@ TEST(HostServiceAsService, RunsUnderTheServiceManagerAndPublishesStatusOnThePipe
 
     // Several clients in turn, each with its own Status at once, as the host is at that moment.
     for (int client = 0; client < 2; ++client) {
-        if (client == 1) ASSERT_EQ(run_service(L"disable-access --json", "4821\n").exit_code, 0u);
+        if (client == 1) {
+            ASSERT_EQ(run_service(L"disable-access --json", "4821\n").exit_code, 0u);
+        }
         SCOPED_TRACE(client);
         vl::UniqueFile pipe = open_tray_pipe();
         ASSERT_TRUE(pipe.valid()) << GetLastError();
