@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/utf.h"
-#include "update/curl_command.h"
+#include "support/unicode_space.h"
 
 namespace vl {
 

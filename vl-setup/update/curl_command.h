@@ -13,7 +13,4 @@ std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_a
 // "sunucuya ulaşılamadı (" + curl's standard error, lossy UTF-8, white space trimmed + ")"
 std::string curl_failure_text(std::string_view stderr_bytes);
 
-// Unicode white space removed from both ends.
-std::string trim_unicode_space(std::string_view text);
-
 }  // namespace vl
