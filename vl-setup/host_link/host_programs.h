@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "vl-core/host_names.h"
+
 namespace vl::host {
 
 inline constexpr std::string_view service_program = "velmoranth-service.exe";
@@ -14,8 +16,8 @@ inline constexpr std::string_view tray_program = "velmoranth-tray.exe";
 inline constexpr std::array<std::string_view, 3> program_files = {service_program, session_program,
                                                                   tray_program};
 
-inline constexpr std::string_view service_name = "VelmoranthHost";
-inline constexpr std::wstring_view service_name_w = L"VelmoranthHost";
-inline constexpr std::wstring_view tray_pipe_name_w = L"\\\\.\\pipe\\Velmoranth.Tray";
+// The service and the pipe are spelt once, in the definitions shared with the host programs.
+inline constexpr std::wstring_view service_name_w = core::service_name;
+inline constexpr std::wstring_view tray_pipe_name_w = core::tray_pipe_name;
 
 }  // namespace vl::host
