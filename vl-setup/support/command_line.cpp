@@ -61,7 +61,11 @@ std::optional<std::string> build_command_line(std::string_view program,
     };
     if (has_nul(program) || std::ranges::any_of(arguments, has_nul)) return std::nullopt;
 
-    std::string line = "\"" + std::string(program) + "\"";
+    std::string line;
+    line.reserve(program.size() + 2);
+    line += '"';
+    line += program;
+    line += '"';
     const bool cmd = is_cmd(program);
     bool script_next = false;
     bool script_done = false;
