@@ -125,9 +125,13 @@ TEST(ServiceClient, EachOperationRunsItsSubcommandWithThePinOnStandardInputOnly)
         ASSERT_EQ(calls.size(), 1u) << c.name << ": exactly one child per operation";
         EXPECT_EQ(calls[0]["args"].get<std::vector<std::string>>(), c.arguments) << c.name;
         EXPECT_EQ(calls[0]["stdin"], c.input) << c.name;
+        // The program path comes first, quoted; a random temporary folder name in it may hold
+        // any digits, so only what follows it is searched for the PINs.
         const std::string line = calls[0]["command_line"];
-        EXPECT_EQ(line.find("4821"), std::string::npos) << line;
-        EXPECT_EQ(line.find("9073"), std::string::npos) << line;
+        ASSERT_EQ(line.front(), '"') << line;
+        const std::string after_program = line.substr(line.find('"', 1) + 1);
+        EXPECT_EQ(after_program.find("4821"), std::string::npos) << line;
+        EXPECT_EQ(after_program.find("9073"), std::string::npos) << line;
     }
 }
 
