@@ -1,8 +1,6 @@
 #include "app/startup_win.h"
 
 #include <windows.h>
-// after windows.h, which it needs
-#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -12,7 +10,7 @@
 #include "app/probes_win.h"
 #include "app/window_messages.h"
 #include "app/workers_win.h"
-#include "support/text_win.h"
+#include "support/process_arguments_win.h"
 #include "ui/main_window_win.h"
 
 namespace vl {
@@ -28,16 +26,6 @@ void become_per_monitor_dpi_aware() {
                            : reinterpret_cast<SetContext>(reinterpret_cast<void*>(
                                  GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
     if (set_context != nullptr) set_context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
-}
-
-std::vector<std::string> command_line_arguments() {
-    std::vector<std::string> args;
-    int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (argv == nullptr) return args;
-    for (int i = 0; i < count; ++i) args.push_back(narrow(argv[i]));
-    LocalFree(argv);
-    return args;
 }
 
 void hand_over_to(HWND running, bool pin_change) {
@@ -62,7 +50,7 @@ void run_message_loop(HWND main_window) {
 
 int run_program() {
     become_per_monitor_dpi_aware();
-    const auto args = command_line_arguments();
+    const auto args = process_arguments();
     const LaunchOptions options = parse_launch_options(args);
     const MachineFacts facts = probe_machine();
 

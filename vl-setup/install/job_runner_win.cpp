@@ -1,8 +1,6 @@
 #include "install/job_runner_win.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <vector>
 
@@ -12,7 +10,7 @@
 #include "install/api_base.h"
 #include "install/layout_win.h"
 #include "install/uninstall_win.h"
-#include "support/text_win.h"
+#include "support/process_arguments_win.h"
 
 namespace vl {
 
@@ -88,19 +86,9 @@ struct Performer {
     }
 };
 
-std::vector<std::string> own_command_line() {
-    std::vector<std::string> args;
-    int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (argv == nullptr) return args;
-    for (int i = 0; i < count; ++i) args.push_back(narrow(argv[i]));
-    LocalFree(argv);
-    return args;
-}
-
 }  // namespace
 
-std::string api_base_url() { return api_base_url_from(own_command_line()); }
+std::string api_base_url() { return api_base_url_from(process_arguments()); }
 
 JobEnvironment program_job_environment() { return {payload_bytes, api_base_url()}; }
 

@@ -1,0 +1,21 @@
+#include "support/process_arguments_win.h"
+
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+
+#include "support/text_win.h"
+
+namespace vl {
+
+std::vector<std::string> process_arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr) return args;
+    for (int i = 0; i < count; ++i) args.push_back(narrow(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+
+}  // namespace vl
