@@ -4,51 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/installed_host.h"
 #include "support/win_test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using vltest::Child;
+using vltest::product_window_class;
+using vltest::product_window_title;
 namespace fs = std::filesystem;
 
-constexpr const wchar_t* window_class = L"VelmoranthSetup";
-constexpr const wchar_t* window_title = L"Velmoranth";
-
-// Registers a placeholder "VelmoranthHost" service (never started) and deletes it at the end.
-class RegisteredService {
-public:
-    explicit RegisteredService(const fs::path& program) {
-        manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (!manager_) return;
-        const std::wstring command = vltest::quoted(program);
-        service_ = CreateServiceW(manager_, L"VelmoranthHost", L"VelmoranthHost", SERVICE_ALL_ACCESS,
-                                  SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
-                                  SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr, nullptr,
-                                  nullptr, nullptr);
-    }
-    ~RegisteredService() {
-        if (service_) {
-            DeleteService(service_);
-            CloseServiceHandle(service_);
-        }
-        if (manager_) CloseServiceHandle(manager_);
-    }
-    bool ok() const { return service_ != nullptr; }
-
-private:
-    SC_HANDLE manager_ = nullptr;
-    SC_HANDLE service_ = nullptr;
-};
-
-// The machine layout of the test's own Wine prefix. Wine resets ProgramFiles in every new
-// process, so a child can't be pointed at a private install folder: the test uses the prefix's
-// real locations and removes what it made.
+// The machine layout of the test's own Wine prefix. A child can't be pointed at a private
+// install folder, so the test uses the host's real folders and removes what it made.
 class LaunchMode : public testing::Test {
 protected:
-    fs::path install = L"C:\\Program Files\\Velmoranth";
+    const fs::path& install = vltest::host_install_dir;
     fs::path update = install / L"guncelleme";
-    fs::path data = L"C:\\ProgramData\\Velmoranth";
+    const fs::path& data = vltest::host_data_dir;
 
     void TearDown() override {
         std::error_code ignored;
@@ -70,18 +43,20 @@ protected:
     }
     // Starts a program and waits until it shows its main window.
     static bool shows_window(const Child& child) {
-        return vltest::wait_until(
-            [&] { return !vltest::windows_of(child.pid(), window_class, window_title).empty(); });
+        return vltest::wait_until([&] {
+            return !vltest::windows_of(child.pid(), product_window_class, product_window_title)
+                        .empty();
+        });
     }
     static void close_window_of(const Child& child) {
-        for (HWND w : vltest::windows_of(child.pid(), window_class, window_title))
+        for (HWND w : vltest::windows_of(child.pid(), product_window_class, product_window_title))
             PostMessageW(w, WM_CLOSE, 0, 0);
         child.wait(10s);
     }
 };
 
 TEST_F(LaunchMode, CopyInTheInstallFolderOpensTheManager) {
-    RegisteredService service(install / L"velmoranth-service.exe");
+    vltest::RegisteredService service(install / L"velmoranth-service.exe");
     ASSERT_TRUE(service.ok());
     add_secrets();
     Child app(vltest::quoted(install / L"Velmoranth.exe"));
@@ -92,7 +67,7 @@ TEST_F(LaunchMode, CopyInTheInstallFolderOpensTheManager) {
 }
 
 TEST_F(LaunchMode, MissingSecretsFileMeansInstaller) {
-    RegisteredService service(install / L"velmoranth-service.exe");
+    vltest::RegisteredService service(install / L"velmoranth-service.exe");
     ASSERT_TRUE(service.ok());
     Child app(vltest::quoted(install / L"Velmoranth.exe") + L" --uygulama");
     ASSERT_TRUE(shows_window(app));
@@ -111,7 +86,7 @@ TEST_F(LaunchMode, NoServiceMeansInstallerEvenFromTheInstallFolder) {
 }
 
 TEST_F(LaunchMode, SecondManagerStartHandsOverAndCreatesNoWindow) {
-    RegisteredService service(install / L"velmoranth-service.exe");
+    vltest::RegisteredService service(install / L"velmoranth-service.exe");
     ASSERT_TRUE(service.ok());
     add_secrets();
     Child first(vltest::quoted(vltest::product_exe()));  // installer mode, same class and title
@@ -123,8 +98,9 @@ TEST_F(LaunchMode, SecondManagerStartHandsOverAndCreatesNoWindow) {
         bool had_window = false;
         std::optional<DWORD> exit_code;
         vltest::wait_until([&] {
-            had_window = had_window ||
-                         !vltest::windows_of(second.pid(), window_class, window_title).empty();
+            had_window = had_window || !vltest::windows_of(second.pid(), product_window_class,
+                                                           product_window_title)
+                                            .empty();
             exit_code = second.wait(0ms);
             return exit_code.has_value();
         });
@@ -136,7 +112,7 @@ TEST_F(LaunchMode, SecondManagerStartHandsOverAndCreatesNoWindow) {
 }
 
 TEST_F(LaunchMode, RemovalRequestNeverHandsOver) {
-    RegisteredService service(install / L"velmoranth-service.exe");
+    vltest::RegisteredService service(install / L"velmoranth-service.exe");
     ASSERT_TRUE(service.ok());
     add_secrets();
     Child first(vltest::quoted(vltest::product_exe()));

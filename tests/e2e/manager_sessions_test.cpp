@@ -21,8 +21,6 @@ using vltest::Ctl;
 using vltest::WindowDriver;
 namespace fs = std::filesystem;
 
-constexpr const wchar_t* window_class = L"VelmoranthSetup";
-constexpr const wchar_t* window_title = L"Velmoranth";
 constexpr const char* manager_on_title = "Bu bilgisayar uzaktan bağlantıya açık";
 constexpr const char* manager_off_title = "Uzaktan bağlantı KAPALI — kimse bağlanamaz";
 constexpr const char* nobody_text = "Şu an kimse bağlı değil.";
@@ -108,33 +106,21 @@ protected:
         ui.reset();
         app = std::make_unique<Child>(vltest::quoted(vltest::product_exe()) + options);
         ASSERT_TRUE(app->started());
-        HWND main = nullptr;
-        ASSERT_TRUE(vltest::wait_until([&] {
-            for (HWND w : vltest::windows_of(app->pid(), window_class, window_title)) {
-                if (IsWindowVisible(w)) main = w;
-            }
-            return main != nullptr;
-        }));
-        ui = std::make_unique<WindowDriver>(main, 1.0f);
+        ui = vltest::wait_for_product_window(app->pid(), 1.0f);
+        ASSERT_TRUE(ui);
     }
     std::string title() const { return ui->text(Ctl::page_title); }
     std::string sessions() const { return ui->text(Ctl::sessions_text); }
 
     void install_and_unlock(const std::string& pin) {
         start();
-        ASSERT_TRUE(ui->wait_for_title("Kurulum"));
-        ui->click(Ctl::main_button);
-        ASSERT_TRUE(ui->wait_for_title("PIN belirleyin"));
-        ui->set_text(Ctl::pin_box_1, pin);
-        ui->set_text(Ctl::pin_box_2, pin);
-        ui->click(Ctl::main_button);
-        ASSERT_TRUE(vltest::wait_until([&] { return title() == "Kurulum tamamlandı ✓"; }, 90s))
-            << title();
-        ui->click(Ctl::main_button);  // "Bitir"
-        ASSERT_EQ(app->wait(10s), 0u);
+        if (HasFatalFailure()) return;
+        vltest::install_through_window(*ui, *app, pin);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(vltest::host_service_state(), static_cast<DWORD>(SERVICE_RUNNING));
 
         start(L" --uygulama");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(ui->wait_for_title("Giriş"));
         ui->set_text(Ctl::pin_box_1, pin);
         ui->click(Ctl::main_button);

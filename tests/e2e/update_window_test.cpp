@@ -8,10 +8,9 @@
 #include <fstream>
 #include <memory>
 
+#include "e2e/installed_host.h"
 #include "e2e/window_driver.h"
-#include "install/uninstall_entry_win.h"
 #include "support/install_test_support.h"
-#include "support/service_test_support.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 #include "update/file_digest_win.h"
@@ -21,11 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 using vltest::Child;
 using vltest::Ctl;
+using vltest::product_window_class;
+using vltest::product_window_title;
 using vltest::WindowDriver;
 namespace fs = std::filesystem;
-
-constexpr const wchar_t* window_class = L"VelmoranthSetup";
-constexpr const wchar_t* window_title = L"Velmoranth";
 
 std::wstring env(const wchar_t* name) {
     wchar_t buffer[4096];
@@ -39,17 +37,11 @@ fs::path system_curl() {
     return fs::path(folder) / L"curl.exe";
 }
 
-HWND visible_window_of(DWORD pid) {
-    for (HWND w : vltest::windows_of(pid, window_class, window_title))
-        if (IsWindowVisible(w)) return w;
-    return nullptr;
-}
-
 // A product window of any process but the given one.
 HWND other_product_window(DWORD not_this_pid, DWORD* pid) {
     HWND found = nullptr;
-    for (HWND w = FindWindowW(window_class, window_title); w != nullptr;
-         w = FindWindowExW(nullptr, w, window_class, window_title)) {
+    for (HWND w = FindWindowW(product_window_class, product_window_title); w != nullptr;
+         w = FindWindowExW(nullptr, w, product_window_class, product_window_title)) {
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
         if (owner != not_this_pid && IsWindowVisible(w)) {
@@ -62,8 +54,7 @@ HWND other_product_window(DWORD not_this_pid, DWORD* pid) {
 
 class UpdateWindow : public testing::Test {
 protected:
-    fs::path install = L"C:\\Program Files\\Velmoranth";
-    fs::path data = L"C:\\ProgramData\\Velmoranth";
+    const fs::path& install = vltest::host_install_dir;
     fs::path web_indir = fs::path(env(L"VL_TEST_WEB_ROOT")) / L"indir";
     std::unique_ptr<Child> app;
     std::unique_ptr<WindowDriver> ui;
@@ -78,21 +69,14 @@ protected:
     }
     void TearDown() override {
         if (app && app->running()) {
-            for (HWND w : vltest::windows_of(app->pid(), window_class, window_title))
+            for (HWND w :
+                 vltest::windows_of(app->pid(), product_window_class, product_window_title))
                 PostMessageW(w, WM_CLOSE, 0, 0);
             app->wait(5s);
         }
         app.reset();
-        vltest::delete_host_service();
-        vltest::end_processes_under(install);
-        vl::remove_uninstall_entry();
+        vltest::remove_installed_host();
         std::error_code ignored;
-        for (const wchar_t* link :
-             {L"C:\\users\\Public\\Desktop\\Velmoranth.lnk",
-              L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"})
-            fs::remove(link, ignored);
-        fs::remove_all(install, ignored);
-        fs::remove_all(data, ignored);
         fs::remove_all(web_indir, ignored);
         DeleteFileW(system_curl().c_str());
     }
@@ -100,25 +84,15 @@ protected:
     void start(const fs::path& exe, const std::wstring& options = L"") {
         app = std::make_unique<Child>(vltest::quoted(exe) + options);
         ASSERT_TRUE(app->started());
-        HWND main = nullptr;
-        ASSERT_TRUE(
-            vltest::wait_until([&] { return (main = visible_window_of(app->pid())) != nullptr; }));
-        ui = std::make_unique<WindowDriver>(main, 1.0f);
+        ui = vltest::wait_for_product_window(app->pid(), 1.0f);
+        ASSERT_TRUE(ui);
     }
     std::string title() const { return ui->text(Ctl::page_title); }
 
     void install_host(const std::string& pin) {
         start(vltest::product_exe());
-        ASSERT_TRUE(ui->wait_for_title("Kurulum"));
-        ui->click(Ctl::main_button);
-        ASSERT_TRUE(ui->wait_for_title("PIN belirleyin"));
-        ui->set_text(Ctl::pin_box_1, pin);
-        ui->set_text(Ctl::pin_box_2, pin);
-        ui->click(Ctl::main_button);
-        ASSERT_TRUE(vltest::wait_until([&] { return title() == "Kurulum tamamlandı ✓"; }, 90s))
-            << title();
-        ui->click(Ctl::main_button);  // "Bitir"
-        ASSERT_EQ(app->wait(10s), 0u);
+        if (HasFatalFailure()) return;
+        vltest::install_through_window(*ui, *app, pin);
     }
 
     // Publishes a release: the product with a few bytes appended (still the same program, but

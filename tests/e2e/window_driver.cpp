@@ -204,6 +204,16 @@ bool WindowDriver::save_png(const std::filesystem::path& file) const {
     return saved;
 }
 
+std::unique_ptr<WindowDriver> wait_for_product_window(DWORD pid, float scale) {
+    HWND main = nullptr;
+    const bool shown = wait_until([&] {
+        for (HWND w : windows_of(pid, product_window_class, product_window_title))
+            if (IsWindowVisible(w)) main = w;
+        return main != nullptr;
+    });
+    return shown ? std::make_unique<WindowDriver>(main, scale) : nullptr;
+}
+
 HWND find_message_box(DWORD pid) {
     struct Search {
         DWORD pid;

@@ -5,11 +5,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vltest {
+
+// The product's main window, as every start of the exe opens it.
+inline constexpr const wchar_t* product_window_class = L"VelmoranthSetup";
+inline constexpr const wchar_t* product_window_title = L"Velmoranth";
 
 // The 21 child controls in creation order (which is also their z-order).
 enum class Ctl {
@@ -88,6 +93,10 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<std::uint32_t> pixels_;
 };
+
+// Waits until the process shows its main window and returns a driver for it, or null if it
+// shows none in time. scale as for WindowDriver.
+std::unique_ptr<WindowDriver> wait_for_product_window(DWORD pid, float scale);
 
 // A top-level message box owned by the window's process, if one is open.
 HWND find_message_box(DWORD pid);

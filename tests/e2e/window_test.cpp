@@ -20,11 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 using vltest::Child;
 using vltest::Ctl;
+using vltest::product_window_class;
+using vltest::product_window_title;
 using vltest::WindowDriver;
 namespace fs = std::filesystem;
-
-constexpr const wchar_t* window_class = L"VelmoranthSetup";
-constexpr const wchar_t* window_title = L"Velmoranth";
 
 const std::string warning =
     "Yalnızca kendi bilgisayarınıza veya sahibinin açıkça izin verdiği bilgisayara kurun. "
@@ -82,32 +81,6 @@ private:
     HKEY key_ = nullptr;
     DWORD old_ = 0;
     bool had_old_ = false;
-};
-
-// Registers a placeholder "VelmoranthHost" service (never started) and deletes it at the end.
-class RegisteredService {
-public:
-    explicit RegisteredService(const fs::path& program) {
-        manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (!manager_) return;
-        const std::wstring command = vltest::quoted(program);
-        service_ =
-            CreateServiceW(manager_, L"VelmoranthHost", L"VelmoranthHost", SERVICE_ALL_ACCESS,
-                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                           command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~RegisteredService() {
-        if (service_) {
-            DeleteService(service_);
-            CloseServiceHandle(service_);
-        }
-        if (manager_) CloseServiceHandle(manager_);
-    }
-    bool ok() const { return service_ != nullptr; }
-
-private:
-    SC_HANDLE manager_ = nullptr;
-    SC_HANDLE service_ = nullptr;
 };
 
 // The box around the "ink" of a text: pixels that differ from the background by more than a
@@ -179,10 +152,9 @@ struct Layout {
 
 class Window : public testing::TestWithParam<DWORD> {
 protected:
-    // Wine resets ProgramFiles in every new process, so the prefix's real locations are used
-    // and whatever the test put there is removed again.
-    fs::path install = L"C:\\Program Files\\Velmoranth";
-    fs::path data = L"C:\\ProgramData\\Velmoranth";
+    // Whatever the test puts in the host's folders is removed again.
+    const fs::path& install = vltest::host_install_dir;
+    const fs::path& data = vltest::host_data_dir;
     ScopedDpi dpi{GetParam()};
     float scale = static_cast<float>(GetParam()) / 96.0f;
     std::unique_ptr<Child> app;
@@ -191,14 +163,8 @@ protected:
     void start(const std::wstring& options = L"") {
         app = std::make_unique<Child>(vltest::quoted(vltest::product_exe()) + options);
         ASSERT_TRUE(app->started());
-        HWND main = nullptr;
-        ASSERT_TRUE(vltest::wait_until([&] {
-            auto found = vltest::windows_of(app->pid(), window_class, window_title);
-            if (found.empty() || !IsWindowVisible(found[0])) return false;
-            main = found[0];
-            return true;
-        }));
-        ui = std::make_unique<WindowDriver>(main, scale);
+        ui = vltest::wait_for_product_window(app->pid(), scale);
+        ASSERT_TRUE(ui);
         ASSERT_EQ(ui->child_count(), 21u);
     }
     void SetUp() override {
@@ -207,7 +173,8 @@ protected:
     }
     void TearDown() override {
         if (app && app->running()) {
-            for (HWND w : vltest::windows_of(app->pid(), window_class, window_title))
+            for (HWND w :
+                 vltest::windows_of(app->pid(), product_window_class, product_window_title))
                 PostMessageW(w, WM_CLOSE, 0, 0);
             app->wait(5s);
         }
@@ -356,12 +323,13 @@ TEST_P(Window, RemovalAndUpdateForms) {
         {L"", true, "Güncelleme", &update_body, "Güncelle", "welcome-update"},
         {L" --kaldir", true, "Kaldırma", &removal_body, "Kaldır", "welcome-removal"},
     };
-    std::unique_ptr<RegisteredService> service;
+    std::unique_ptr<vltest::RegisteredService> service;
     for (const Form& form : forms) {
         SCOPED_TRACE(form.title);
         if (form.installed && !service) {
             prepare_installed_host();
-            service = std::make_unique<RegisteredService>(install / L"velmoranth-service.exe");
+            service =
+                std::make_unique<vltest::RegisteredService>(install / L"velmoranth-service.exe");
             ASSERT_TRUE(service->ok());
         }
         start(form.options);
