@@ -153,9 +153,9 @@ Rgb WindowDriver::pixel(int x, int y) const {
 
 namespace {
 
-// Whether the PNG file already holds exactly these pixels (GDI+ started).
+// Whether the PNG file already holds exactly these pixels, outside `ignored` (GDI+ started).
 bool png_holds(const std::filesystem::path& file, int width, int height,
-               const std::vector<std::uint32_t>& pixels) {
+               const std::vector<std::uint32_t>& pixels, const RECT& ignored) {
     if (!std::filesystem::exists(file)) return false;
     Gdiplus::Bitmap existing(file.c_str());
     if (existing.GetLastStatus() != Gdiplus::Ok || static_cast<int>(existing.GetWidth()) != width ||
@@ -170,9 +170,12 @@ bool png_holds(const std::filesystem::path& file, int width, int height,
     for (int y = 0; y < height && same; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(
             static_cast<const BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride);
-        for (int x = 0; x < width && same; ++x)
-            same =
-                (row[x] & 0xFFFFFF) == (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
+        for (int x = 0; x < width && same; ++x) {
+            const bool skip = x >= ignored.left && x < ignored.right && y >= ignored.top &&
+                              y < ignored.bottom;
+            same = skip ||
+                   (row[x] & 0xFFFFFF) == (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
+        }
     }
     existing.UnlockBits(&data);
     return same;
@@ -180,14 +183,14 @@ bool png_holds(const std::filesystem::path& file, int width, int height,
 
 }  // namespace
 
-bool WindowDriver::save_png(const std::filesystem::path& file) const {
+bool WindowDriver::save_png(const std::filesystem::path& file, const RECT& changing) const {
     if (pixels_.empty()) return false;
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
     bool saved = false;
     // An unchanged page keeps its file, so the screenshots change only when the look does.
-    if (png_holds(file, width_, height_, pixels_)) {
+    if (png_holds(file, width_, height_, pixels_, changing)) {
         saved = true;
     } else {
         std::vector<std::uint32_t> opaque(pixels_);

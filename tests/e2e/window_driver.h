@@ -84,7 +84,9 @@ public:
     void capture();
     Rgb pixel(int x, int y) const;  // device pixels, client coordinates
     Rgb pixel_dip(float x, float y) const { return pixel(px(x), px(y)); }
-    bool save_png(const std::filesystem::path& file) const;
+    // An existing file whose pixels equal these, outside `changing` (a part that differs on
+    // every run, such as a random pairing code), is kept as it is.
+    bool save_png(const std::filesystem::path& file, const RECT& changing = {}) const;
 
 private:
     HWND main_;

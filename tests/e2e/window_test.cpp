@@ -227,11 +227,11 @@ protected:
     }
     RECT area_of(Ctl c) const { return ui->place(c); }
     // The screenshot of the page, named for the DPI.
-    void screenshot(const std::string& name) {
+    void screenshot(const std::string& name, const RECT& changing = {}) {
         const fs::path docs = vltest::env_dir(L"VL_DOCS_DIR");
         if (docs.empty()) return;
         const std::string suffix = GetParam() == 96 ? "" : "-" + std::to_string(GetParam()) + "dpi";
-        EXPECT_TRUE(ui->save_png(docs / (name + suffix + ".png")));
+        EXPECT_TRUE(ui->save_png(docs / (name + suffix + ".png"), changing));
     }
 };
 
@@ -504,7 +504,7 @@ TEST_P(Journey, InstallManageAndRemove) {
     ui->capture();
     expect_colour(376, 154, vltest::rgb(accent_start), 14);  // "Kopyala" is always accented
     expect_font(area_of(Ctl::code_text), code, 0xA5B4FC, card, L"Consolas", 40.0f, 700);
-    screenshot("result-code");
+    screenshot("result-code", area_of(Ctl::code_text));  // the code is new on every run
 
     ui->click(Ctl::copy_button);
     ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::copy_button) == "Kopyalandı ✓"; }));
