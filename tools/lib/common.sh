@@ -49,6 +49,7 @@ vl_build() {  # vl_build linux|windows [extra cmake args]
 # that services survive between programs; vl_wine_down ends that server and nothing else.
 vl_wine_up() {  # vl_wine_up FOLDER
     export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
+    VL_OWN_WINEPREFIX=$1
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     mkdir -p "$WINEPREFIX"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -69,7 +70,10 @@ vl_wine_up() {  # vl_wine_up FOLDER
 }
 
 vl_wine_down() {
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+    # Only the server of the prefix vl_wine_up made: a WINEPREFIX of the user's is never touched.
+    if [ -n "${VL_OWN_WINEPREFIX:-}" ]; then
+        WINEPREFIX="$VL_OWN_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+    fi
 }
 
 # A private X display on Xvfb; sets DISPLAY and VL_XVFB_PID.
