@@ -1,5 +1,5 @@
 // Which buttons are drawn in the accent gradient, page by page.
-#include "ui/button_style.h"
+#include "flow/button_style.h"
 
 #include <gtest/gtest.h>
 

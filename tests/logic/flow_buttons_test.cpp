@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/flow.h"
+#include "flow/flow.h"
 #include "build_settings.h"
 #include "logic/flow_fake.h"
 

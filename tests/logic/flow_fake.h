@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
-#include "app/ui_state.h"
-#include "ui/controls.h"
+#include "flow/flow.h"
+#include "flow/ui_state.h"
+#include "flow/controls.h"
 
 namespace vl {
 inline void PrintTo(Control c, std::ostream* os) { *os << control_spec(c).name; }

@@ -1,7 +1,7 @@
 // Live status from the tray pipe, the show-manager request of a second start, and update reports.
 #include <gtest/gtest.h>
 
-#include "app/flow.h"
+#include "flow/flow.h"
 #include "logic/flow_fake.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The long roads through the window, step by step.
 #include <gtest/gtest.h>
 
-#include "app/flow.h"
+#include "flow/flow.h"
 #include "logic/flow_fake.h"
 
 namespace {

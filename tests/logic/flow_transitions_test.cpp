@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/flow.h"
+#include "flow/flow.h"
 #include "logic/flow_fake.h"
 
 namespace {

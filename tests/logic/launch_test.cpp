@@ -1,4 +1,4 @@
-#include "app/launch.h"
+#include "flow/launch.h"
 
 #include <gtest/gtest.h>
 

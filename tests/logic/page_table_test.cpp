@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/flow.h"
+#include "flow/flow.h"
 #include "build_settings.h"
 #include "logic/flow_fake.h"
 

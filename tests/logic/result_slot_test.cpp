@@ -1,4 +1,4 @@
-#include "app/result_slot.h"
+#include "support/result_slot.h"
 
 #include <gtest/gtest.h>
 

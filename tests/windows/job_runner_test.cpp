@@ -4,10 +4,11 @@
 
 #include <thread>
 
-#include "app/window_messages.h"
+#include "app/workers_win.h"
 #include "install/job_runner_win.h"
 #include "install/service_control_win.h"
 #include "support/install_test_support.h"
+#include "ui/window_messages.h"
 
 namespace {
 
@@ -79,34 +80,50 @@ TEST_F(JobRunner, PairingCodeReplyWithoutACode) {
               }));
 }
 
-TEST(JobResultSlot, ResultIsStoredThenTheWindowIsTold) {
+TEST(JobResultSlot, ResultIsStoredThenTheCallerIsTold) {
     TempDir empty;  // no host installed here: the job fails quickly
+    ScopedEnv program_files(L"ProgramFiles", empty.path().wstring());
+    vl::JobResultSlot slot;
+    bool stored_before_notify = false;
+    int notified = 0;
+    vl::run_job(vl::job::NewPairingCode{}, slot, [&] {
+        ++notified;
+        stored_before_notify = (slot.take().has_value());
+    });
+    EXPECT_EQ(notified, 1);
+    EXPECT_TRUE(stored_before_notify);
+}
+
+TEST(JobResultSlot, TheWindowIsToldThroughItsMessage) {
+    TempDir empty;
     ScopedEnv program_files(L"ProgramFiles", empty.path().wstring());
     HWND window =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    while (vl::take_job_result()) {
+    while (vl::job_result_slot().take()) {
     }
 
-    std::thread worker([window] { vl::run_job(vl::job::NewPairingCode{}, window); });
-    worker.join();
+    vl::start_job(vl::job::NewPairingCode{}, window);
     MSG message{};
-    ASSERT_TRUE(PeekMessageW(&message, window, vl::MSG_JOB_RESULT, vl::MSG_JOB_RESULT, PM_REMOVE));
+    ASSERT_TRUE(wait_until([&] {
+        return PeekMessageW(&message, window, vl::MSG_JOB_RESULT, vl::MSG_JOB_RESULT, PM_REMOVE) !=
+               FALSE;
+    }));
     EXPECT_EQ(message.wParam, 0u);
     EXPECT_EQ(message.lParam, 0);
-    const auto result = vl::take_job_result();
+    const auto result = vl::job_result_slot().take();
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->error);
     EXPECT_EQ(result->error->rfind("Bağlantı kodu alınamadı: Hizmet programı çalıştırılamadı: ", 0),
               0u)
         << *result->error;
     EXPECT_TRUE(result->kept_setup);
-    EXPECT_FALSE(vl::take_job_result());
+    EXPECT_FALSE(vl::job_result_slot().take());
 
     // A window that is gone: the result still waits in the slot, the failed post is ignored.
     DestroyWindow(window);
-    std::thread([window] { vl::run_job(vl::job::NewPairingCode{}, window); }).join();
-    EXPECT_TRUE(vl::take_job_result());
+    vl::start_job(vl::job::NewPairingCode{}, window);
+    EXPECT_TRUE(wait_until([&] { return vl::job_result_slot().take().has_value(); }));
 }
 
 TEST(JobResultSlot, UntakenResultIsReplaced) {
@@ -114,10 +131,11 @@ TEST(JobResultSlot, UntakenResultIsReplaced) {
     first.display_code = "first";
     vl::JobResult second = vl::blank_job_result();
     second.display_code = "second";
-    vl::store_job_result(first);
-    vl::store_job_result(second);
-    EXPECT_EQ(vl::take_job_result(), second);
-    EXPECT_FALSE(vl::take_job_result());
+    vl::JobResultSlot slot;
+    slot.store(first);
+    slot.store(second);
+    EXPECT_EQ(slot.take(), second);
+    EXPECT_FALSE(slot.take());
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/window_messages.h"
 #include "host_link/tray_message.h"
 #include "support/handles_win.h"
 #include "support/tray_pipe_scripts.h"
@@ -231,22 +230,24 @@ TEST(TrayListener, PostsToTheWindowAndEndsOnceTheWindowIsGone) {
     HWND window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, window_class.hInstance, nullptr);
     if (window == nullptr) GTEST_SKIP() << "no window could be created here";
-    while (vl::tray_status_slot().take()) {
-    }
-
+    constexpr UINT message = WM_APP + 3;
+    auto slot = std::make_shared<vl::TrayStatusSlot>();
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread listener([window, ended] {
-        vl::run_tray_pipe_listener(window);
+    std::thread listener([window, slot, ended] {
+        vl::run_tray_listener_loop(
+            vl::TrayPipeSource{}, *slot,
+            [window] { return PostMessageW(window, message, 0, 0) != FALSE; },
+            vl::tray_listener_pause);
         *ended = true;
     });
     bool posted = vltest::wait_until([&] {
         MSG msg;
         while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE))
-            if (msg.message == vl::MSG_TRAY_STATUS) return true;
+            if (msg.message == message) return true;
         return false;
     });
     EXPECT_TRUE(posted);
-    auto taken = vl::tray_status_slot().take();
+    auto taken = slot->take();
     ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(*taken, std::nullopt);
 

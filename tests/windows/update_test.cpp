@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "app/update_state.h"
+#include "flow/update_state.h"
 #include "install/layout_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
@@ -308,11 +308,11 @@ TEST_F(UpdateTest, WorkersStoreTheirReportInTheSlot) {
     site_.put("version.json", manifest("1", running_digest_, "a.exe"));
     vl::UpdateReportSlot slot;
     std::optional<vl::UpdateReport> report;
-    vl::start_update_check_worker(nullptr, slot, site_.origin());
+    vl::start_update_check_worker(slot, {}, site_.origin());
     ASSERT_TRUE(vltest::wait_until([&] { return (report = slot.take()).has_value(); }, 60s));
     EXPECT_EQ(*report, vl::UpdateReport(vl::update_report::UpToDate{}));
 
-    vl::start_update_download_worker(nullptr, slot, {"3", std::string(64, 'a'), "yok.exe"},
+    vl::start_update_download_worker(slot, {}, {"3", std::string(64, 'a'), "yok.exe"},
                                      site_.origin());
     ASSERT_TRUE(vltest::wait_until([&] { return (report = slot.take()).has_value(); }, 60s));
     ASSERT_TRUE(std::holds_alternative<vl::update_report::DownloadFinished>(*report));

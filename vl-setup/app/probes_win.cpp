@@ -8,6 +8,7 @@
 #include "host_link/host_programs.h"
 #include "install/layout_win.h"
 #include "install/service_control_win.h"
+#include "support/running_exe_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -20,21 +21,6 @@ bool metadata_readable(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> running_exe_path() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return std::nullopt;
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return std::filesystem::path(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::nullopt;
-}
 
 MachineFacts probe_machine() {
     MachineFacts facts;

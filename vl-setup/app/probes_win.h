@@ -1,14 +1,8 @@
 #pragma once
 // What is already on the machine, probed once at start. Every error counts as "no".
-#include <filesystem>
-#include <optional>
-
-#include "app/launch.h"
+#include "flow/launch.h"
 
 namespace vl {
-
-// The full path of the running executable, when it can be determined.
-std::optional<std::filesystem::path> running_exe_path();
 
 MachineFacts probe_machine();
 

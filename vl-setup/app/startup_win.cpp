@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/launch.h"
+#include "flow/launch.h"
 #include "app/probes_win.h"
-#include "app/window_messages.h"
+#include "app/window_effects_win.h"
 #include "app/workers_win.h"
 #include "support/process_arguments_win.h"
 #include "ui/main_window_win.h"
+#include "ui/window_messages.h"
 
 namespace vl {
 
@@ -77,7 +78,10 @@ int run_program() {
     flags.installed = facts.installed;
     flags.secrets_present = facts.secrets_present;
     flags.pin_change_requested = options.pin_change_requested;
-    build_main_window(window, flags);
+    // Never freed, like the window state that refers to it.
+    auto* effects = new WindowEffects(window);
+    build_main_window(window, flags,
+                      {*effects, job_result_slot(), update_report_slot(), tray_status_slot()});
 
     // Manager: the unlock page and the update check; installer: the welcome page, pressed at
     // once for "--guncelle" on an installed host.

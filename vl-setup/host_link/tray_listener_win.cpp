@@ -7,7 +7,6 @@
 #include <system_error>
 #include <thread>
 
-#include "app/window_messages.h"
 #include "host_link/tray_message.h"
 #include "support/handles_win.h"
 
@@ -97,16 +96,11 @@ void run_tray_listener_loop(const TrayPipeSource& source, TrayStatusSlot& slot,
     }
 }
 
-void run_tray_pipe_listener(HWND window) {
-    run_tray_listener_loop(
-        TrayPipeSource{}, tray_status_slot(),
-        [window] { return PostMessageW(window, MSG_TRAY_STATUS, 0, 0) != FALSE; },
-        tray_listener_pause);
-}
-
-Status start_tray_pipe_listener(HWND window) {
+Status start_tray_listener_worker(TrayStatusSlot& slot, std::function<bool()> notify) {
     try {
-        std::thread(run_tray_pipe_listener, window).detach();
+        std::thread([&slot, notify = std::move(notify)] {
+            run_tray_listener_loop(TrayPipeSource{}, slot, notify, tray_listener_pause);
+        }).detach();
     } catch (const std::system_error& e) {
         return fail("Canlı durum izleyicisi başlatılamadı", e.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The manager's live status: a worker that, every two seconds, connects to the host service's
-// tray pipe, waits for one Status message, disconnects, and tells the window through the slot.
+// tray pipe, waits for one Status message, disconnects, and reports through the slot it is
+// handed.
 #include <windows.h>
 
 #include <chrono>
@@ -37,11 +38,8 @@ std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source = {
 void run_tray_listener_loop(const TrayPipeSource& source, TrayStatusSlot& slot,
                             const std::function<bool()>& notify, std::chrono::milliseconds pause);
 
-// The listener thread's body: the loop with the process's slot, posting MSG_TRAY_STATUS to the
-// window; returns once posting fails (the window is gone).
-void run_tray_pipe_listener(HWND window);
-
-// Starts run_tray_pipe_listener on a detached thread.
-Status start_tray_pipe_listener(HWND window);
+// Starts the loop on a detached thread with the service's own pipe and the usual pause. The
+// slot must outlive the thread; notify() is called after every store.
+Status start_tray_listener_worker(TrayStatusSlot& slot, std::function<bool()> notify);
 
 }  // namespace vl

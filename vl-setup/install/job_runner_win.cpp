@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "app/result_slot.h"
-#include "app/window_messages.h"
 #include "host_link/service_client_win.h"
 #include "install/api_base.h"
 #include "install/layout_win.h"
@@ -15,11 +13,6 @@
 namespace vl {
 
 namespace {
-
-ResultSlot<JobResult>& job_result_slot() {
-    static ResultSlot<JobResult> slot;
-    return slot;
-}
 
 RemoteAccess as_remote_access(RemoteAccessState state) {
     switch (state) {
@@ -98,13 +91,9 @@ JobResult perform_job(const Job& job, const JobEnvironment& environment) {
     return performer.result;
 }
 
-void run_job(const Job& job, HWND window) {
-    store_job_result(perform_job(job, program_job_environment()));
-    PostMessageW(window, MSG_JOB_RESULT, 0, 0);  // fails only when the window is gone
+void run_job(const Job& job, JobResultSlot& slot, const std::function<void()>& notify) {
+    slot.store(perform_job(job, program_job_environment()));
+    notify();
 }
-
-void store_job_result(JobResult result) { job_result_slot().store(std::move(result)); }
-
-std::optional<JobResult> take_job_result() { return job_result_slot().take(); }
 
 }  // namespace vl

@@ -1,13 +1,12 @@
 #pragma once
-// Runs what the window asks for on the calling worker thread, condenses every outcome into
-// one JobResult, leaves it in the result slot and tells the window with MSG_JOB_RESULT.
-#include <windows.h>
-
-#include <optional>
+// Runs a job on the calling worker thread, condenses every outcome into one JobResult, leaves
+// it in the slot it is handed and then says so through the callback.
+#include <functional>
 #include <string>
 
 #include "install/install_win.h"
 #include "install/job.h"
+#include "support/result_slot.h"
 
 namespace vl {
 
@@ -26,12 +25,10 @@ std::string api_base_url();
 // Performs the job and returns its result; never fails as a whole.
 JobResult perform_job(const Job& job, const JobEnvironment& environment);
 
-// perform_job with the program's environment, then store_job_result and a post of
-// MSG_JOB_RESULT (both parameters 0) to the window; a failed post is ignored.
-void run_job(const Job& job, HWND window);
+// An untaken result is replaced by the next.
+using JobResultSlot = ResultSlot<JobResult>;
 
-// The one process-wide result slot; an untaken result is replaced by the next.
-void store_job_result(JobResult result);
-std::optional<JobResult> take_job_result();
+// perform_job with the program's environment, then the result into the slot, then notify().
+void run_job(const Job& job, JobResultSlot& slot, const std::function<void()>& notify);
 
 }  // namespace vl

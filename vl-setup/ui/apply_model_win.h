@@ -1,7 +1,7 @@
 #pragma once
 // Carries the flow's control model over to the real controls, and the real focus and PIN box
 // texts back into the model before an event.
-#include "app/ui_state.h"
+#include "flow/ui_state.h"
 #include "ui/window_parts_win.h"
 
 namespace vl {

@@ -2,15 +2,12 @@
 
 #include <mutex>
 
-#include "app/flow.h"
-#include "app/window_messages.h"
-#include "app/workers_win.h"
+#include "flow/flow.h"
 #include "host_link/status_text_win.h"
-#include "install/job_runner_win.h"
 #include "ui/apply_model_win.h"
-#include "ui/button_style.h"
-#include "ui/window_effects_win.h"
+#include "flow/button_style.h"
 #include "ui/window_paint_win.h"
+#include "ui/window_messages.h"
 #include "ui/window_parts_win.h"
 
 namespace vl {
@@ -24,7 +21,8 @@ constexpr DWORD main_window_style = 0x02CA0000;  // clip children, caption, syst
 struct WindowSession {
     WindowParts parts;
     UiState ui;
-    WindowEffects effects;
+    WindowLinks links;
+    FlowEffects& effects;
     AppliedModel applied;
     bool destroyed = false;
     StaticBackground background;
@@ -88,19 +86,19 @@ void on_command_message(WindowSession& s, WPARAM wparam, LPARAM lparam) {
 }
 
 void on_job_result_message(WindowSession& s) {
-    std::optional<JobResult> result = take_job_result();
+    std::optional<JobResult> result = s.links.job_results.take();
     if (!result) return;  // an earlier message already took the newest value
     drive(s, [&] { on_job_result(s.ui, s.effects, *result); });
 }
 
 void on_update_report_message(WindowSession& s) {
-    std::optional<UpdateReport> report = update_report_slot().take();
+    std::optional<UpdateReport> report = s.links.update_reports.take();
     if (!report) return;
     drive(s, [&] { on_update_report(s.ui, s.effects, *report); });
 }
 
 void on_tray_status_message(WindowSession& s) {
-    std::optional<std::optional<TrayStatus>> status = take_tray_status();
+    std::optional<std::optional<TrayStatus>> status = s.links.tray_statuses.take();
     if (!status) return;  // nothing new
     drive(s, [&] { on_tray_status(s.ui, *status); });
 }
@@ -219,10 +217,15 @@ HWND create_main_window(HINSTANCE instance) {
                            nullptr);
 }
 
-void build_main_window(HWND window, const LaunchFlags& flags) {
+void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks& links) {
     // Never freed: the window procedure uses it until the process ends.
-    auto* session = new WindowSession{
-        build_window_parts(window), initial_ui_state(flags), WindowEffects(window), {}, false, {}};
+    auto* session = new WindowSession{build_window_parts(window),
+                                      initial_ui_state(flags),
+                                      links,
+                                      links.effects,
+                                      {},
+                                      false,
+                                      {}};
     session->ui.local_clock = machine_local_clock;
     session->applied = model_at_creation(session->ui);
     ui_state_slot().publish(session);

@@ -2,16 +2,30 @@
 // The program's one top-level window.
 #include <windows.h>
 
-#include "app/ui_state.h"
+#include "flow/flow_effects.h"
+#include "flow/ui_state.h"
+#include "host_link/tray_status_slot.h"
+#include "install/job_runner_win.h"
+#include "update/update_check_win.h"
 
 namespace vl {
 
 // Registers the window class and creates the main window, hidden. Null when it cannot be made.
 HWND create_main_window(HINSTANCE instance);
 
+// What the window is handed from outside: the effects that the flow asks for, and the slots
+// that the workers fill before they post MSG_JOB_RESULT, MSG_UPDATE_REPORT or MSG_TRAY_STATUS.
+// All of them must live as long as the window.
+struct WindowLinks {
+    FlowEffects& effects;
+    JobResultSlot& job_results;
+    UpdateReportSlot& update_reports;
+    TrayStatusSlot& tray_statuses;
+};
+
 // Builds what the window shows (scale, GDI+, caption, size, fonts, controls, brushes, icon),
 // fills the window state from the launch flags and publishes it to the window procedure.
-void build_main_window(HWND window, const LaunchFlags& flags);
+void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks& links);
 
 // Shows the first page through the flow (pressing the main button at once when asked).
 void start_pages(bool press_main_at_once);

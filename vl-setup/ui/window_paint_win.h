@@ -6,7 +6,7 @@
 #include <span>
 
 #include "support/handles_win.h"
-#include "ui/layout_table.h"
+#include "flow/layout_table.h"
 #include "ui/window_parts_win.h"
 
 namespace vl {

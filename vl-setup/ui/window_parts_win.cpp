@@ -9,7 +9,7 @@
 #include "support/text_win.h"
 #include "ui/colours.h"
 #include "ui/gdiplus_win.h"
-#include "ui/layout_table.h"
+#include "flow/layout_table.h"
 
 namespace vl {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "ui/controls.h"
+#include "flow/controls.h"
 
 namespace vl {
 

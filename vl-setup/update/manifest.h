@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/update_state.h"
+#include "update/update_report.h"
 #include "support/error.h"
 
 namespace vl {

@@ -6,13 +6,12 @@
 #include <system_error>
 #include <thread>
 
-#include "app/probes_win.h"
-#include "app/window_messages.h"
 #include "install/layout_names.h"
 #include "install/layout_win.h"
 #include "support/command_runner_win.h"
 #include "support/handles_win.h"
 #include "support/os_error_win.h"
+#include "support/running_exe_win.h"
 #include "support/text_win.h"
 #include "update/curl_fetch_win.h"
 #include "update/download_name.h"
@@ -94,19 +93,19 @@ Result<std::string> run_download(const UpdateRelease& release, std::string_view 
     return local_text;
 }
 
-void report(HWND window, UpdateReportSlot& slot, UpdateReport value) {
+void report(UpdateReportSlot& slot, const UpdateNotify& notify, UpdateReport value) {
     slot.store(std::move(value));
-    PostMessageW(window, MSG_UPDATE_REPORT, 0, 0);  // a closed window just leaves it in the slot
+    if (notify) notify();
 }
 
-void start_worker(HWND window, UpdateReportSlot& slot, std::function<UpdateReport()> body,
-                  UpdateReport if_not_started) {
+void start_worker(UpdateReportSlot& slot, UpdateNotify notify,
+                  std::function<UpdateReport()> body, UpdateReport if_not_started) {
     try {
-        std::thread([window, &slot, body = std::move(body)] {
-            report(window, slot, body());
+        std::thread([&slot, notify, body = std::move(body)] {
+            report(slot, notify, body());
         }).detach();
     } catch (const std::system_error&) {
-        report(window, slot, std::move(if_not_started));
+        report(slot, notify, std::move(if_not_started));
     }
 }
 
@@ -127,16 +126,17 @@ update_report::DownloadFinished download_update(const UpdateRelease& release,
     return {std::move(*outcome)};
 }
 
-void start_update_check_worker(HWND window, UpdateReportSlot& slot, std::string_view origin) {
+void start_update_check_worker(UpdateReportSlot& slot, UpdateNotify notify,
+                               std::string_view origin) {
     start_worker(
-        window, slot, [origin = std::string(origin)] { return check_for_update(origin); },
+        slot, std::move(notify), [origin = std::string(origin)] { return check_for_update(origin); },
         update_report::CheckFailed{worker_not_started});
 }
 
-void start_update_download_worker(HWND window, UpdateReportSlot& slot, UpdateRelease release,
-                                  std::string_view origin) {
+void start_update_download_worker(UpdateReportSlot& slot, UpdateNotify notify,
+                                  UpdateRelease release, std::string_view origin) {
     start_worker(
-        window, slot,
+        slot, std::move(notify),
         [release = std::move(release), origin = std::string(origin)] {
             return UpdateReport(download_update(release, origin));
         },

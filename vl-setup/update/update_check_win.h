@@ -1,13 +1,12 @@
 #pragma once
 // The update check and the download of an offered release, each on a worker of its own. The
 // origin is the product's web origin; tests pass a loopback one instead.
-#include <windows.h>
-
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "app/result_slot.h"
-#include "app/update_state.h"
+#include "support/result_slot.h"
+#include "update/update_report.h"
 #include "build_settings.h"
 #include "support/error.h"
 
@@ -24,12 +23,16 @@ UpdateReport check_for_update(std::string_view origin = build::web_origin);
 update_report::DownloadFinished download_update(const UpdateRelease& release,
                                                 std::string_view origin = build::web_origin);
 
-// Each runs its body on a detached worker, stores the report in the slot and then posts
-// MSG_UPDATE_REPORT to the window. A worker that cannot be started reports a failure at once,
-// so the button does not stay disabled.
-void start_update_check_worker(HWND window, UpdateReportSlot& slot,
+// Called after each report is stored, on the worker's thread.
+using UpdateNotify = std::function<void()>;
+
+// Each runs its body on a detached worker, stores the report in the slot (which must outlive
+// the worker) and then calls notify(). A worker that cannot be started reports a failure at
+// once, so the button does not stay disabled.
+void start_update_check_worker(UpdateReportSlot& slot, UpdateNotify notify,
                                std::string_view origin = build::web_origin);
-void start_update_download_worker(HWND window, UpdateReportSlot& slot, UpdateRelease release,
+void start_update_download_worker(UpdateReportSlot& slot, UpdateNotify notify,
+                                  UpdateRelease release,
                                   std::string_view origin = build::web_origin);
 
 // The hand-off: the verified installer started with "--guncelle", not hidden, not awaited.

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/update_state.h"
+#include "flow/update_state.h"
 #include "host_link/status_text.h"
 #include "host_link/tray_status.h"
 #include "install/job.h"
-#include "ui/controls.h"
-#include "ui/layout_table.h"
+#include "flow/controls.h"
+#include "flow/layout_table.h"
 
 namespace vl {
 

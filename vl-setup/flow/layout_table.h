@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "ui/controls.h"
+#include "flow/controls.h"
 
 namespace vl {
 

@@ -1,8 +1,8 @@
 #include <array>
 #include <algorithm>
 
-#include "app/flow_internal.h"
-#include "app/page_table.h"
+#include "flow/flow_internal.h"
+#include "flow/page_table.h"
 #include "build_settings.h"
 #include "support/pin_rules.h"
 

@@ -1,4 +1,4 @@
-#include "app/update_state.h"
+#include "flow/update_state.h"
 
 #include "build_settings.h"
 

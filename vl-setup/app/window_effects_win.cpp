@@ -1,11 +1,10 @@
-#include "ui/window_effects_win.h"
+#include "app/window_effects_win.h"
 
 #include "app/window_services_win.h"
 #include "app/workers_win.h"
 #include "install/service_control_win.h"
 #include "support/text_win.h"
 #include "support/utf.h"
-#include "update/update_check_win.h"
 
 namespace vl {
 
@@ -40,12 +39,10 @@ void WindowEffects::open_web_origin() { vl::open_web_origin(); }
 
 void WindowEffects::start_panel_launch(const std::string& path) { vl::start_panel_launch(path); }
 
-void WindowEffects::start_update_check() {
-    start_update_check_worker(window_, update_report_slot());
-}
+void WindowEffects::start_update_check() { vl::start_update_check(window_); }
 
 void WindowEffects::start_update_download(const UpdateRelease& release) {
-    start_update_download_worker(window_, update_report_slot(), release);
+    vl::start_update_download(window_, release);
 }
 
 Status WindowEffects::start_downloaded_installer(const std::string& path) {

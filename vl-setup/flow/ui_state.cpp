@@ -1,4 +1,4 @@
-#include "app/ui_state.h"
+#include "flow/ui_state.h"
 
 namespace vl {
 

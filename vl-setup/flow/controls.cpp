@@ -1,4 +1,4 @@
-#include "ui/controls.h"
+#include "flow/controls.h"
 
 namespace vl {
 

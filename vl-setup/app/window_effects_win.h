@@ -2,7 +2,7 @@
 // The flow's effects carried out on the real window.
 #include <windows.h>
 
-#include "app/flow_effects.h"
+#include "flow/flow_effects.h"
 
 namespace vl {
 

@@ -1,5 +1,6 @@
 #pragma once
-// The update button's state, and the reports the update workers hand to the window.
+// What the update check and the download produce: the release a manifest offers, and the
+// reports the update workers hand back.
 #include <expected>
 #include <string>
 #include <variant>
@@ -13,18 +14,6 @@ struct UpdateRelease {
     std::string file;     // the installer's name under the download area
     bool operator==(const UpdateRelease&) const = default;
 };
-
-enum class UpdatePhase { Checking, UpToDate, Available, Downloading, Idle };
-
-struct UpdateState {
-    UpdatePhase phase = UpdatePhase::Checking;  // the window starts checking
-    UpdateRelease offered;                      // meaningful only while phase is Available
-    bool operator==(const UpdateState&) const = default;
-};
-
-// The update button's caption and whether it can be pressed, for each state.
-std::string update_button_caption(const UpdateState& state);
-bool update_button_enabled(const UpdateState& state);
 
 // What the check worker and the download worker put into the update report slot.
 namespace update_report {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/flow_effects.h"
-#include "app/ui_state.h"
-#include "app/update_state.h"
+#include "flow/flow_effects.h"
+#include "flow/ui_state.h"
+#include "flow/update_state.h"
 #include "host_link/tray_status.h"
 #include "install/job.h"
 

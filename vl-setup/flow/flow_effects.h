@@ -4,7 +4,7 @@
 // apart from ask_yes_no, returns without waiting for slow work.
 #include <string>
 
-#include "app/update_state.h"
+#include "flow/update_state.h"
 #include "install/job.h"
 #include "support/error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small steps shared by the flow's files.
-#include "app/flow.h"
+#include "flow/flow.h"
 
 namespace vl::flow_detail {
 

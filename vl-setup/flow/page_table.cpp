@@ -1,4 +1,4 @@
-#include "app/page_table.h"
+#include "flow/page_table.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "ui/layout_table.h"
+#include "flow/layout_table.h"
 
 #include <array>
 #include <cmath>

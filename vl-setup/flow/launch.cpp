@@ -1,17 +1,18 @@
-#include "app/launch.h"
+#include "flow/launch.h"
+
+#include "install/api_base.h"
 
 namespace vl {
 
 LaunchOptions parse_launch_options(std::span<const std::string> args) {
     LaunchOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+    for (const std::string& arg : args) {
         if (arg == "--kaldir" || arg == "--uninstall") options.uninstall_requested = true;
         if (arg == "--uygulama" || arg == "--demo-app") options.app_requested = true;
         if (arg == "--pin-degistir") options.pin_change_requested = true;
         if (arg == "--guncelle") options.update_now = true;
-        if (arg == "--api" && !options.api && i + 1 < args.size()) options.api = args[i + 1];
     }
+    options.api = api_option(args);
     return options;
 }
 

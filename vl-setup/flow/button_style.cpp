@@ -1,4 +1,4 @@
-#include "ui/button_style.h"
+#include "flow/button_style.h"
 
 namespace vl {
 

@@ -1,5 +1,5 @@
 // Update reports, live status from the tray pipe, the show-manager request and the first page.
-#include "app/flow_internal.h"
+#include "flow/flow_internal.h"
 
 namespace vl {
 

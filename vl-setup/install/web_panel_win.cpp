@@ -1,4 +1,4 @@
-#include "support/web_panel_win.h"
+#include "install/web_panel_win.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // How a job result moves the pages. The first matching rule applies; the result always lands on
 // the page shown when it arrives, whatever page started the job.
-#include "app/flow_internal.h"
-#include "app/page_table.h"
+#include "flow/flow_internal.h"
+#include "flow/page_table.h"
 
 namespace vl {
 

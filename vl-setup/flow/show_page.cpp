@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "app/flow_internal.h"
-#include "app/page_table.h"
+#include "flow/flow_internal.h"
+#include "flow/page_table.h"
 
 namespace vl {
 
