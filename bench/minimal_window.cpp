@@ -17,7 +17,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.lpszClassName = L"BenchMinimalWindow";
     RegisterClassExW(&wc);
     HWND w = CreateWindowExW(0, wc.lpszClassName, L"Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CW_USEDEFAULT, CW_USEDEFAULT, 560, 480, nullptr, nullptr, instance, nullptr);
+                             CW_USEDEFAULT, CW_USEDEFAULT, 560, 480, nullptr, nullptr, instance,
+                             nullptr);
     if (w == nullptr) return 1;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -101,9 +101,8 @@ void check_error_report(std::string_view report) {
     check(vl::is_valid_utf8(line), "the error line is valid UTF-8");
 
     const auto lines = lines_of(report);
-    const auto error_line = std::find_if(lines.begin(), lines.end(), [](std::string_view l) {
-        return l.starts_with("Error: ");
-    });
+    const auto error_line = std::find_if(
+        lines.begin(), lines.end(), [](std::string_view l) { return l.starts_with("Error: "); });
     if (error_line == lines.end()) {
         // Only white space is cut away, all of it at both ends, nothing else.
         check(!has_edge_space(line), "no edge white space without an error line");
@@ -119,9 +118,8 @@ void check_error_report(std::string_view report) {
     const std::string_view message = error_line->substr(7);
     check(line.find('\n') == std::string::npos, "an error line gives one line");
     check(line.starts_with(message), "the error line's message comes first, unchanged");
-    const auto caused_by = std::find_if(lines.begin(), lines.end(), [](std::string_view l) {
-        return trimmed(l) == "Caused by:";
-    });
+    const auto caused_by = std::find_if(
+        lines.begin(), lines.end(), [](std::string_view l) { return trimmed(l) == "Caused by:"; });
     if (caused_by == lines.end()) {
         check(line == message, "without causes the message stands alone");
         return;
@@ -143,7 +141,8 @@ void check_error_report(std::string_view report) {
                std::all_of(cause_line.begin(), cause_line.begin() + colon,
                            [](char c) { return c >= '0' && c <= '9'; });
     });
-    check(from_a_cause_line, "the cause is a trimmed line after \"Caused by:\", its number dropped");
+    check(from_a_cause_line,
+          "the cause is a trimmed line after \"Caused by:\", its number dropped");
 }
 
 bool has_answer_line(std::string_view text) {
@@ -179,7 +178,8 @@ void check_standard_output(std::string_view bytes) {
     if (parsed) check_answer(*parsed);
 
     // Lines before the answer line are never looked at.
-    const auto after_other_answer = vl::parse_last_json_line("{\"earlier\":1}\n" + std::string(bytes));
+    const auto after_other_answer =
+        vl::parse_last_json_line("{\"earlier\":1}\n" + std::string(bytes));
     if (no_answer) {
         check(after_other_answer && *after_other_answer == nlohmann::json{{"earlier", 1}},
               "an earlier answer is used when nothing follows it");

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status) {
             auto utc_clock = [](std::int64_t ms) {
                 const std::int64_t minutes = ((ms / 60'000) % 1440 + 1440) % 1440;
-                return vl::LocalClock{static_cast<int>(minutes / 60), static_cast<int>(minutes % 60)};
+                return vl::LocalClock{static_cast<int>(minutes / 60),
+                                      static_cast<int>(minutes % 60)};
             };
             (void)vl::session_status_text(status, utc_clock);
         }

@@ -1,7 +1,6 @@
 // An elevated program started from a download folder must not load DLLs planted beside it.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "support/win_test_support.h"
 
@@ -11,7 +10,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // System DLLs outside KnownDLLs that the program or its host programs use.
-constexpr const wchar_t* planted_names[] = {L"dwmapi.dll", L"gdiplus.dll", L"bcrypt.dll",
+constexpr const wchar_t* planted_names[] = {L"dwmapi.dll",  L"gdiplus.dll", L"bcrypt.dll",
                                             L"version.dll", L"uxtheme.dll", L"comctl32.dll"};
 
 class PlantedDlls : public testing::Test {
@@ -20,9 +19,9 @@ protected:
     fs::path marker = downloads / L"planted-dll-was-loaded";
     vltest::ScopedEnv marker_env{L"VL_PLANT_MARKER", marker.wstring()};
     // Make Wine prefer a native DLL of these names, as Windows would use a planted file.
-    vltest::ScopedEnv overrides{
-        L"WINEDLLOVERRIDES",
-        L"mscoree,mshtml=;winemenubuilder.exe=d;dwmapi,gdiplus,bcrypt,version,uxtheme,comctl32=n,b"};
+    vltest::ScopedEnv overrides{L"WINEDLLOVERRIDES",
+                                L"mscoree,mshtml=;winemenubuilder.exe=d;dwmapi,gdiplus,bcrypt,"
+                                L"version,uxtheme,comctl32=n,b"};
 
     void SetUp() override {
         for (const wchar_t* name : planted_names)

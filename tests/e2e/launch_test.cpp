@@ -1,8 +1,7 @@
 // Launch modes of the real exe: which mode a start picks on a prepared machine, and the hand-over
 // to a window that is already running.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "e2e/installed_host.h"
 #include "support/win_test_support.h"

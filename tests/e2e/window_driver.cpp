@@ -171,10 +171,10 @@ bool png_holds(const std::filesystem::path& file, int width, int height,
         const auto* row = reinterpret_cast<const std::uint32_t*>(
             static_cast<const BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride);
         for (int x = 0; x < width && same; ++x) {
-            const bool skip = x >= ignored.left && x < ignored.right && y >= ignored.top &&
-                              y < ignored.bottom;
-            same = skip ||
-                   (row[x] & 0xFFFFFF) == (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
+            const bool skip =
+                x >= ignored.left && x < ignored.right && y >= ignored.top && y < ignored.bottom;
+            same = skip || (row[x] & 0xFFFFFF) ==
+                               (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
         }
     }
     existing.UnlockBits(&data);

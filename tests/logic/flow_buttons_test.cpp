@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "flow/flow.h"
 #include "build_settings.h"
+#include "flow/flow.h"
 #include "logic/flow_fake.h"
 
 namespace {
@@ -14,7 +14,8 @@ using C = vl::Control;
 
 const std::string origin(vl::build::web_origin);
 const std::string question =
-    "Bu bilgisayara bağlanılması kapatılsın mı?\n\nAçık bir uzak bağlantı varsa hemen kesilir. Siz tekrar "
+    "Bu bilgisayara bağlanılması kapatılsın mı?\n\nAçık bir uzak bağlantı varsa hemen kesilir. Siz "
+    "tekrar "
     "açana kadar kimse bağlanamaz; web panelinden de açılamaz.";
 
 TEST(CopyButton, PutsTheCodeTextOnTheClipboard) {
@@ -22,9 +23,10 @@ TEST(CopyButton, PutsTheCodeTextOnTheClipboard) {
     auto ui = at_installer_result(fx);
     click(ui, fx, C::copy_button);
     ASSERT_EQ(fx.clipboard.size(), 1u);
-    EXPECT_EQ(fx.clipboard[0], "Velmoranth bağlantı kodu: K7Q2-9XPM\r\n" + origin +
-                                   " adresinde giriş yapın → \"Cihaz ekle\" → bu kodu girin (10 dakika geçerli). "
-                                   "Bağlanırken PIN'i size söyleyeceğim.");
+    EXPECT_EQ(fx.clipboard[0],
+              "Velmoranth bağlantı kodu: K7Q2-9XPM\r\n" + origin +
+                  " adresinde giriş yapın → \"Cihaz ekle\" → bu kodu girin (10 dakika geçerli). "
+                  "Bağlanırken PIN'i size söyleyeceğim.");
     EXPECT_EQ(text(ui, C::copy_button), "Kopyalandı ✓");
 
     fx.clipboard_works = false;
@@ -32,7 +34,8 @@ TEST(CopyButton, PutsTheCodeTextOnTheClipboard) {
     EXPECT_EQ(text(ui, C::copy_button), "Kopyalanamadı");
     EXPECT_EQ(ui.page, Page::ResultPage);
 
-    vl::on_job_result(ui, fx, code_result("ZZ99-YY88", true));  // a new code: the page is shown again
+    vl::on_job_result(ui, fx,
+                      code_result("ZZ99-YY88", true));  // a new code: the page is shown again
     EXPECT_EQ(text(ui, C::copy_button), "Kopyala");
     EXPECT_EQ(text(ui, C::code_text), "ZZ99-YY88");
 }
@@ -134,16 +137,24 @@ TEST(EnterKey, FollowsTheFocus) {
              EXPECT_EQ(fx.jobs.size(), 1u);
          }},
         {"choose PIN, on second_button: Geri", at_choose_pin, C::second_button,
-         [](const vl::UiState& ui, const RecordingEffects&) { EXPECT_EQ(ui.page, Page::WelcomePage); }},
-        {"welcome, nowhere: main action", [](RecordingEffects& fx) { return at_welcome(fx); }, std::nullopt,
-         [](const vl::UiState& ui, const RecordingEffects&) { EXPECT_EQ(ui.page, Page::ChoosePinPage); }},
-        {"welcome, on elsewhere_button", [](RecordingEffects& fx) { return at_welcome(fx); }, C::elsewhere_button,
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_EQ(ui.page, Page::WelcomePage);
+         }},
+        {"welcome, nowhere: main action", [](RecordingEffects& fx) { return at_welcome(fx); },
+         std::nullopt,
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_EQ(ui.page, Page::ChoosePinPage);
+         }},
+        {"welcome, on elsewhere_button", [](RecordingEffects& fx) { return at_welcome(fx); },
+         C::elsewhere_button,
          [](const vl::UiState& ui, const RecordingEffects& fx) {
              EXPECT_EQ(ui.page, Page::WelcomePage);
              EXPECT_EQ(fx.panel_launches.size(), 1u);
          }},
         {"result, on copy_button", at_installer_result, C::copy_button,
-         [](const vl::UiState&, const RecordingEffects& fx) { EXPECT_EQ(fx.clipboard.size(), 1u); }},
+         [](const vl::UiState&, const RecordingEffects& fx) {
+             EXPECT_EQ(fx.clipboard.size(), 1u);
+         }},
         {"result, on code_button", at_installer_result, C::code_button,
          [](const vl::UiState&, const RecordingEffects& fx) { EXPECT_EQ(fx.jobs.size(), 1u); }},
         {"result, on panel_button", at_installer_result, C::panel_button,
@@ -151,9 +162,13 @@ TEST(EnterKey, FollowsTheFocus) {
         {"result, on main_button: Bitir", at_installer_result, C::main_button,
          [](const vl::UiState&, const RecordingEffects& fx) { EXPECT_EQ(fx.destroys, 1); }},
         {"manager, on change_pin_button", unlocked, C::change_pin_button,
-         [](const vl::UiState& ui, const RecordingEffects&) { EXPECT_EQ(ui.page, Page::ChangePinPage); }},
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_EQ(ui.page, Page::ChangePinPage);
+         }},
         {"manager, on access_button", unlocked, C::access_button,
-         [](const vl::UiState&, const RecordingEffects& fx) { EXPECT_EQ(fx.questions.size(), 1u); }},
+         [](const vl::UiState&, const RecordingEffects& fx) {
+             EXPECT_EQ(fx.questions.size(), 1u);
+         }},
         {"manager, on update_button once a check failed",
          [](RecordingEffects& fx) {
              auto ui = unlocked_manager(fx);
@@ -219,8 +234,14 @@ TEST(EnterKey, AButtonHiddenByAPageSwitchLosesTheFocus) {
 
 TEST(EscapeKey, NeverDoesAnything) {
     const std::function<vl::UiState(RecordingEffects&)> starts[] = {
-        [](RecordingEffects& fx) { return at_welcome(fx); }, at_choose_pin, at_working_install, at_installer_result,
-        at_removed, [](RecordingEffects& fx) { return at_unlock(fx); }, at_change_pin, at_manager_result,
+        [](RecordingEffects& fx) { return at_welcome(fx); },
+        at_choose_pin,
+        at_working_install,
+        at_installer_result,
+        at_removed,
+        [](RecordingEffects& fx) { return at_unlock(fx); },
+        at_change_pin,
+        at_manager_result,
         [](RecordingEffects& fx) { return unlocked_manager(fx); }};
     for (const auto& start : starts) {
         RecordingEffects setup;
@@ -239,8 +260,8 @@ TEST(Clicks, HiddenOrDisabledControlsAndOtherIdsDoNothing) {
     RecordingEffects fx;
     auto ui = at_welcome(fx, true, true);  // update form: no elsewhere_button
     fx = RecordingEffects{};
-    for (int id : {vl::command::elsewhere_button, vl::command::copy_button, vl::command::access_button,
-                   vl::command::pin_box_1, 0, 122, 999}) {
+    for (int id : {vl::command::elsewhere_button, vl::command::copy_button,
+                   vl::command::access_button, vl::command::pin_box_1, 0, 122, 999}) {
         vl::on_command(ui, fx, id);
     }
     EXPECT_TRUE(fx.quiet());

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "flow/controls.h"
 #include "flow/flow.h"
 #include "flow/ui_state.h"
-#include "flow/controls.h"
 
 namespace vl {
 inline void PrintTo(Control c, std::ostream* os) { *os << control_spec(c).name; }
 inline void PrintTo(Page p, std::ostream* os) {
-    static const char* names[] = {"WelcomePage", "ChoosePinPage", "WorkingPage", "ResultPage",
-                                  "RemovedPage", "ManagerPage", "ChangePinPage", "UnlockPage"};
+    static const char* names[] = {"WelcomePage", "ChoosePinPage", "WorkingPage",   "ResultPage",
+                                  "RemovedPage", "ManagerPage",   "ChangePinPage", "UnlockPage"};
     *os << names[static_cast<int>(p)];
 }
 }  // namespace vl
@@ -54,7 +54,9 @@ public:
     int destroys = 0;
 
     void start_job(const vl::Job& job) override { jobs.push_back(job); }
-    void message_box(const std::string& text, vl::BoxIcon icon) override { boxes.push_back({text, icon}); }
+    void message_box(const std::string& text, vl::BoxIcon icon) override {
+        boxes.push_back({text, icon});
+    }
     bool ask_yes_no(const std::string& text) override {
         questions.push_back(text);
         return answer_yes;
@@ -66,7 +68,9 @@ public:
     void open_web_origin() override { ++origin_opens; }
     void start_panel_launch(const std::string& path) override { panel_launches.push_back(path); }
     void start_update_check() override { ++update_checks; }
-    void start_update_download(const vl::UpdateRelease& release) override { downloads.push_back(release); }
+    void start_update_download(const vl::UpdateRelease& release) override {
+        downloads.push_back(release);
+    }
     vl::Status start_downloaded_installer(const std::string& path) override {
         started_installers.push_back(path);
         return installer_start;
@@ -89,16 +93,22 @@ public:
 
 // The launch situations the flow starts from.
 inline vl::UiState installer(bool installed = false, bool secrets = false, bool uninstall = false) {
-    return vl::initial_ui_state({.uninstall_requested = uninstall, .manager_mode = false,
-                                 .installed = installed, .secrets_present = secrets});
+    return vl::initial_ui_state({.uninstall_requested = uninstall,
+                                 .manager_mode = false,
+                                 .installed = installed,
+                                 .secrets_present = secrets});
 }
 inline vl::UiState manager(bool pin_change = false) {
-    return vl::initial_ui_state({.manager_mode = true, .installed = true, .secrets_present = true,
+    return vl::initial_ui_state({.manager_mode = true,
+                                 .installed = true,
+                                 .secrets_present = true,
                                  .pin_change_requested = pin_change});
 }
 
 // What the window does before an event: the boxes' texts go into the model.
-inline void type(vl::UiState& ui, Control box, const std::string& text) { ui.controls[box].text = text; }
+inline void type(vl::UiState& ui, Control box, const std::string& text) {
+    ui.controls[box].text = text;
+}
 inline const std::string& text(const vl::UiState& ui, Control c) { return ui.controls[c].text; }
 inline bool shown(const vl::UiState& ui, Control c) { return ui.controls[c].shown; }
 inline bool enabled(const vl::UiState& ui, Control c) { return ui.controls[c].enabled; }
@@ -114,7 +124,9 @@ inline std::vector<Control> shown_controls(const vl::UiState& ui) {
 inline void click(vl::UiState& ui, vl::FlowEffects& fx, Control c) {
     vl::on_command(ui, fx, vl::control_spec(c).id);
 }
-inline void enter(vl::UiState& ui, vl::FlowEffects& fx) { vl::on_command(ui, fx, vl::command::enter); }
+inline void enter(vl::UiState& ui, vl::FlowEffects& fx) {
+    vl::on_command(ui, fx, vl::command::enter);
+}
 
 inline vl::JobResult result_with(auto&& fill) {
     vl::JobResult r = vl::blank_job_result();

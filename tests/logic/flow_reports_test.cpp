@@ -81,7 +81,7 @@ TEST(LiveStatus, OffTheManagerPageTheStateFollowsButThePageStays) {
     EXPECT_EQ(ui.page, Page::ChangePinPage);
     EXPECT_EQ(text(ui, C::pin_box_1), "13");
     EXPECT_EQ(text(ui, C::sessions_text), no_status);  // what ManagerPage last showed
-    vl::on_tray_status(ui, one_session(false));           // same flag, new sessions
+    vl::on_tray_status(ui, one_session(false));        // same flag, new sessions
     EXPECT_EQ(text(ui, C::sessions_text), no_status);
     click(ui, fx, C::second_button);
     EXPECT_EQ(text(ui, C::sessions_text).rfind("● Bağlı: Telefon\n", 0), 0u);
@@ -101,7 +101,8 @@ TEST(ShowManager, UnlockedGoesToTheAskedPageAndShowsTheWindow) {
         std::uintptr_t wparam;
         Page page;
     };
-    for (const Case c : {Case{0, Page::ManagerPage}, Case{1, Page::ChangePinPage}, Case{2, Page::ManagerPage}}) {
+    for (const Case c :
+         {Case{0, Page::ManagerPage}, Case{1, Page::ChangePinPage}, Case{2, Page::ManagerPage}}) {
         RecordingEffects fx;
         auto ui = unlocked_manager(fx);
         vl::on_close_box(ui, fx);
@@ -145,10 +146,12 @@ TEST(UpdateReports, EachReportSetsTheStateAndTheButton) {
         bool enabled;
     };
     const Case cases[] = {
-        {"available", vl::update_report::Available{release}, UpdatePhase::Available, "Güncelle → sürüm 1.0.0", true},
-        {"up to date", vl::update_report::UpToDate{}, UpdatePhase::UpToDate, "Güncel ✓ (sürüm 0.9.8)", true},
-        {"check failed", vl::update_report::CheckFailed{"sunucuya ulaşılamadı (x)"}, UpdatePhase::Idle,
-         "Güncellemeleri denetle", true},
+        {"available", vl::update_report::Available{release}, UpdatePhase::Available,
+         "Güncelle → sürüm 1.0.0", true},
+        {"up to date", vl::update_report::UpToDate{}, UpdatePhase::UpToDate,
+         "Güncel ✓ (sürüm 0.9.8)", true},
+        {"check failed", vl::update_report::CheckFailed{"sunucuya ulaşılamadı (x)"},
+         UpdatePhase::Idle, "Güncellemeleri denetle", true},
         {"download failed", vl::update_report::DownloadFinished{std::unexpected("karma eşleşmedi")},
          UpdatePhase::Idle, "Güncellemeleri denetle", true},
     };
@@ -181,15 +184,22 @@ TEST(UpdateReports, OffTheManagerPageOnlyTheStateChanges) {
 TEST(UpdateReports, DownloadFailureAndStartFailureAreReported) {
     RecordingEffects fx;
     auto ui = unlocked_manager(fx);
-    vl::on_update_report(ui, fx, vl::update_report::DownloadFinished{std::unexpected("indirilen dosya doğrulanamadı")});
+    vl::on_update_report(
+        ui, fx,
+        vl::update_report::DownloadFinished{std::unexpected("indirilen dosya doğrulanamadı")});
     ASSERT_EQ(fx.boxes.size(), 1u);
-    EXPECT_EQ(fx.boxes[0], (Box{"Güncelleme indirilemedi:\n\nindirilen dosya doğrulanamadı", vl::BoxIcon::Warning}));
+    EXPECT_EQ(fx.boxes[0], (Box{"Güncelleme indirilemedi:\n\nindirilen dosya doğrulanamadı",
+                                vl::BoxIcon::Warning}));
 
-    fx.installer_start = std::unexpected(vl::Error("Sistem belirtilen dosyayı bulamıyor. (os error 2)"));
-    vl::on_update_report(ui, fx, vl::update_report::DownloadFinished{"C:\\g\\Velmoranth-Setup-1.0.0-1.exe"});
-    EXPECT_EQ(fx.started_installers, std::vector<std::string>{"C:\\g\\Velmoranth-Setup-1.0.0-1.exe"});
+    fx.installer_start =
+        std::unexpected(vl::Error("Sistem belirtilen dosyayı bulamıyor. (os error 2)"));
+    vl::on_update_report(
+        ui, fx, vl::update_report::DownloadFinished{"C:\\g\\Velmoranth-Setup-1.0.0-1.exe"});
+    EXPECT_EQ(fx.started_installers,
+              std::vector<std::string>{"C:\\g\\Velmoranth-Setup-1.0.0-1.exe"});
     ASSERT_EQ(fx.boxes.size(), 2u);
-    EXPECT_EQ(fx.boxes[1].text, "Güncelleme başlatılamadı: Sistem belirtilen dosyayı bulamıyor. (os error 2)");
+    EXPECT_EQ(fx.boxes[1].text,
+              "Güncelleme başlatılamadı: Sistem belirtilen dosyayı bulamıyor. (os error 2)");
     EXPECT_EQ(ui.update_state.phase, UpdatePhase::Idle);
     EXPECT_EQ(text(ui, C::update_button), "Güncellemeleri denetle");
     EXPECT_EQ(fx.destroys, 0);

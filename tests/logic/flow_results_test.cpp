@@ -84,12 +84,15 @@ std::vector<Row> rows() {
     };
     return {
         // 1: on UnlockPage
-        {"unlock accepted, access reported off", waiting_unlock("4827"),
+        {"unlock accepted, access reported off",
+         waiting_unlock("4827"),
          make([](vl::JobResult& r) {
              r.unlocked = true;
              r.remote_access = RemoteAccess::Off;
          }),
-         Page::ManagerPage, {}, std::nullopt,
+         Page::ManagerPage,
+         {},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_TRUE(ui.manager_unlocked);
              EXPECT_EQ(ui.verified_pin, "4827");
@@ -97,11 +100,19 @@ std::vector<Row> rows() {
              EXPECT_FALSE(ui.remote_access_on);
              EXPECT_EQ(text(ui, C::page_title), "Uzaktan bağlantı KAPALI — kimse bağlanamaz");
          }},
-        {"unlock accepted, access not reported", waiting_unlock("4827"),
-         make([](vl::JobResult& r) { r.unlocked = true; }), Page::ManagerPage, {}, std::nullopt,
+        {"unlock accepted, access not reported",
+         waiting_unlock("4827"),
+         make([](vl::JobResult& r) { r.unlocked = true; }),
+         Page::ManagerPage,
+         {},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) { EXPECT_TRUE(ui.remote_access_on); }},
-        {"unlock refused with the service's error", waiting_unlock("4827"), failed_result("PIN yanlış."),
-         Page::UnlockPage, {}, "PIN yanlış.",
+        {"unlock refused with the service's error",
+         waiting_unlock("4827"),
+         failed_result("PIN yanlış."),
+         Page::UnlockPage,
+         {},
+         "PIN yanlış.",
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_EQ(text(ui, C::main_button), "Giriş");
              EXPECT_TRUE(enabled(ui, C::main_button));
@@ -110,12 +121,24 @@ std::vector<Row> rows() {
              EXPECT_FALSE(ui.manager_unlocked);
              EXPECT_EQ(ui.verified_pin, "");
          }},
-        {"unlock refused without a text", waiting_unlock("4827"), vl::blank_job_result(), Page::UnlockPage, {},
+        {"unlock refused without a text",
+         waiting_unlock("4827"),
+         vl::blank_job_result(),
+         Page::UnlockPage,
+         {},
          "Giriş yapılamadı."},
-        {"an access result on UnlockPage counts as a refused unlock", waiting_unlock("4827"),
-         access(RemoteAccess::On), Page::UnlockPage, {}, "Giriş yapılamadı."},
+        {"an access result on UnlockPage counts as a refused unlock",
+         waiting_unlock("4827"),
+         access(RemoteAccess::On),
+         Page::UnlockPage,
+         {},
+         "Giriş yapılamadı."},
         // 2: access results, on any other page
-        {"access switched off", switching_access(true), access(RemoteAccess::Off), Page::ManagerPage, {},
+        {"access switched off",
+         switching_access(true),
+         access(RemoteAccess::Off),
+         Page::ManagerPage,
+         {},
          std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_FALSE(ui.remote_access_on);
@@ -134,14 +157,22 @@ std::vector<Row> rows() {
              click(ui, fx, C::access_button);
              return ui;
          },
-         access(RemoteAccess::On), Page::ManagerPage, {}, std::nullopt,
+         access(RemoteAccess::On),
+         Page::ManagerPage,
+         {},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_TRUE(ui.remote_access_on);
-             EXPECT_EQ(ui.notice, "✓ Bağlanılma açıldı: bu bilgisayara tekrar bağlanılabilir (PIN ile).");
+             EXPECT_EQ(ui.notice,
+                       "✓ Bağlanılma açıldı: bu bilgisayara tekrar bağlanılabilir (PIN ile).");
              EXPECT_TRUE(enabled(ui, C::code_button));
          }},
-        {"access switch failed", switching_access(true), access(RemoteAccess::NotReported, "hizmet yanıt vermedi"),
-         Page::ManagerPage, {warn("Ayar değiştirilemedi:\n\nhizmet yanıt vermedi")}, std::nullopt,
+        {"access switch failed",
+         switching_access(true),
+         access(RemoteAccess::NotReported, "hizmet yanıt vermedi"),
+         Page::ManagerPage,
+         {warn("Ayar değiştirilemedi:\n\nhizmet yanıt vermedi")},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_TRUE(ui.remote_access_on);
              EXPECT_FALSE(ui.access_change_pending);
@@ -149,8 +180,12 @@ std::vector<Row> rows() {
              EXPECT_EQ(text(ui, C::access_button), "Bağlanılma: AÇIK  —  kapatmak için tıklayın");
              EXPECT_TRUE(enabled(ui, C::access_button));
          }},
-        {"access switch failed without a text", switching_access(true), access(RemoteAccess::NotReported),
-         Page::ManagerPage, {warn("Ayar değiştirilemedi:\n\n")}, std::nullopt},
+        {"access switch failed without a text",
+         switching_access(true),
+         access(RemoteAccess::NotReported),
+         Page::ManagerPage,
+         {warn("Ayar değiştirilemedi:\n\n")},
+         std::nullopt},
         {"access result after moving to the change page",
          [](RecordingEffects& fx) {
              auto ui = switching_access(true)(fx);
@@ -158,22 +193,34 @@ std::vector<Row> rows() {
              type(ui, C::pin_box_1, "13");
              return ui;
          },
-         access(RemoteAccess::Off), Page::ChangePinPage, {}, std::nullopt,
+         access(RemoteAccess::Off),
+         Page::ChangePinPage,
+         {},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_FALSE(ui.remote_access_on);
              EXPECT_EQ(text(ui, C::pin_box_1), "13");  // the page is not rebuilt
              EXPECT_EQ(text(ui, C::main_button), "Değiştir");
          }},
         // 3: on ChangePinPage
-        {"PIN changed", waiting_change("4827", "1357"), make([](vl::JobResult& r) { r.pin_changed = true; }),
-         Page::ManagerPage, {}, std::nullopt,
+        {"PIN changed",
+         waiting_change("4827", "1357"),
+         make([](vl::JobResult& r) { r.pin_changed = true; }),
+         Page::ManagerPage,
+         {},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_EQ(ui.verified_pin, "1357");
              EXPECT_EQ(ui.pending_pin, "");
-             EXPECT_EQ(text(ui, C::note_text), "✓ PIN değiştirildi. Bundan sonra bağlanırken yeni PIN sorulur.");
+             EXPECT_EQ(text(ui, C::note_text),
+                       "✓ PIN değiştirildi. Bundan sonra bağlanırken yeni PIN sorulur.");
          }},
-        {"PIN change refused", waiting_change("4827", "1357"), failed_result("mevcut PIN yanlış"),
-         Page::ChangePinPage, {}, "mevcut PIN yanlış",
+        {"PIN change refused",
+         waiting_change("4827", "1357"),
+         failed_result("mevcut PIN yanlış"),
+         Page::ChangePinPage,
+         {},
+         "mevcut PIN yanlış",
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_EQ(text(ui, C::main_button), "Değiştir");
              EXPECT_TRUE(enabled(ui, C::main_button));
@@ -182,16 +229,28 @@ std::vector<Row> rows() {
              EXPECT_EQ(text(ui, C::pin_box_2), "1357");
              EXPECT_EQ(ui.verified_pin, "4827");
          }},
-        {"PIN change refused without a text", waiting_change("4827", "1357"), vl::blank_job_result(),
-         Page::ChangePinPage, {}, "PIN değiştirilemedi."},
+        {"PIN change refused without a text",
+         waiting_change("4827", "1357"),
+         vl::blank_job_result(),
+         Page::ChangePinPage,
+         {},
+         "PIN değiştirilemedi."},
         // 4: manager without a code
-        {"code request failed on ManagerPage", manager_code_request(), failed_result("kod sunucusu yok"),
-         Page::ManagerPage, {warn("kod sunucusu yok")}, std::nullopt,
+        {"code request failed on ManagerPage",
+         manager_code_request(),
+         failed_result("kod sunucusu yok"),
+         Page::ManagerPage,
+         {warn("kod sunucusu yok")},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_EQ(text(ui, C::code_button), "Bağlantı kodu al");
          }},
-        {"code request failed without a text", manager_code_request(), vl::blank_job_result(), Page::ManagerPage,
-         {warn("Bağlantı kodu alınamadı.")}, std::nullopt},
+        {"code request failed without a text",
+         manager_code_request(),
+         vl::blank_job_result(),
+         Page::ManagerPage,
+         {warn("Bağlantı kodu alınamadı.")},
+         std::nullopt},
         {"code request failed on the manager's ResultPage",
          [](RecordingEffects& fx) {
              auto ui = at_manager_result(fx);
@@ -202,7 +261,9 @@ std::vector<Row> rows() {
              r.kept_setup = true;
              r.error = "zaman aşımı";
          }),
-         Page::ResultPage, {warn("zaman aşımı")}, std::nullopt,
+         Page::ResultPage,
+         {warn("zaman aşımı")},
+         std::nullopt,
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_EQ(text(ui, C::code_button), "Yeni kod al");
              EXPECT_EQ(text(ui, C::code_text), "AB12-CD34");  // the earlier code stays
@@ -213,33 +274,52 @@ std::vector<Row> rows() {
              click(ui, fx, C::second_button);
              return ui;
          },
-         make([](vl::JobResult& r) { r.pin_changed = true; }), Page::ManagerPage, {warn("Bağlantı kodu alınamadı.")},
+         make([](vl::JobResult& r) { r.pin_changed = true; }),
+         Page::ManagerPage,
+         {warn("Bağlantı kodu alınamadı.")},
          std::nullopt,
-         [](const vl::UiState& ui, const RecordingEffects&) { EXPECT_EQ(ui.verified_pin, "4827"); }},
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_EQ(ui.verified_pin, "4827");
+         }},
         // 5: installation, update or code request in the installer
-        {"installation with a code", at_working_install, code_result("K7Q2-9XPM", false), Page::ResultPage, {}, "",
+        {"installation with a code",
+         at_working_install,
+         code_result("K7Q2-9XPM", false),
+         Page::ResultPage,
+         {},
+         "",
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_EQ(ui.last_result, code_result("K7Q2-9XPM", false));
              EXPECT_EQ(text(ui, C::code_text), "K7Q2-9XPM");
          }},
-        {"installation with a code and an error counts as success", at_working_install,
+        {"installation with a code and an error counts as success",
+         at_working_install,
          make([](vl::JobResult& r) {
              r.pairing_code = "K7Q2-9XPM";
              r.error = "kısayol yazılamadı";
          }),
-         Page::ResultPage, {}, "kısayol yazılamadı",
-         [](const vl::UiState& ui, const RecordingEffects&) { EXPECT_TRUE(shown(ui, C::message_line)); }},
-        {"update without code", [](RecordingEffects& fx) {
+         Page::ResultPage,
+         {},
+         "kısayol yazılamadı",
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_TRUE(shown(ui, C::message_line));
+         }},
+        {"update without code",
+         [](RecordingEffects& fx) {
              auto ui = at_welcome(fx, true, true);
              click(ui, fx, C::main_button);
              return ui;
          },
-         make([](vl::JobResult& r) { r.kept_setup = true; }), Page::ResultPage, {}, "",
+         make([](vl::JobResult& r) { r.kept_setup = true; }),
+         Page::ResultPage,
+         {},
+         "",
          [](const vl::UiState& ui, const RecordingEffects&) {
              EXPECT_EQ(text(ui, C::page_title), "Güncellendi ✓");
              EXPECT_FALSE(shown(ui, C::message_line));
          }},
-        {"installer code request that failed", [](RecordingEffects& fx) {
+        {"installer code request that failed",
+         [](RecordingEffects& fx) {
              auto ui = at_installer_result(fx);
              click(ui, fx, C::code_button);
              return ui;
@@ -248,10 +328,17 @@ std::vector<Row> rows() {
              r.kept_setup = true;
              r.error = "bağlantı yok";
          }),
-         Page::ResultPage, {}, "bağlantı yok",
-         [](const vl::UiState& ui, const RecordingEffects&) { EXPECT_EQ(text(ui, C::page_title), "Güncellendi ✓"); }},
-        {"installation failed, service left registered, secrets missing", choose_pin_typed("1357"),
-         failed_result("hizmet başlatılamadı"), Page::ChoosePinPage, {warn("Kurulum tamamlanamadı:\n\nhizmet başlatılamadı")},
+         Page::ResultPage,
+         {},
+         "bağlantı yok",
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_EQ(text(ui, C::page_title), "Güncellendi ✓");
+         }},
+        {"installation failed, service left registered, secrets missing",
+         choose_pin_typed("1357"),
+         failed_result("hizmet başlatılamadı"),
+         Page::ChoosePinPage,
+         {warn("Kurulum tamamlanamadı:\n\nhizmet başlatılamadı")},
          "",
          [](const vl::UiState& ui, const RecordingEffects& fx) {
              EXPECT_EQ(fx.service_queries, 1);
@@ -262,9 +349,18 @@ std::vector<Row> rows() {
              EXPECT_EQ(text(ui, C::main_button), "Kur");
          }},
         // 6: removal
-        {"removal with an error", at_working_removal, failed_result("klasör silinemedi"), Page::RemovedPage,
-         {warn("klasör silinemedi")}, std::nullopt},
-        {"removal", at_working_removal, vl::blank_job_result(), Page::RemovedPage, {}, std::nullopt},
+        {"removal with an error",
+         at_working_removal,
+         failed_result("klasör silinemedi"),
+         Page::RemovedPage,
+         {warn("klasör silinemedi")},
+         std::nullopt},
+        {"removal",
+         at_working_removal,
+         vl::blank_job_result(),
+         Page::RemovedPage,
+         {},
+         std::nullopt},
     };
 }
 

@@ -136,7 +136,8 @@ TEST(Scenario, AChangeOfPin) {
     vl::on_job_result(ui, fx, result_with([](vl::JobResult& r) { r.pin_changed = true; }));
     ASSERT_EQ(ui.page, Page::ManagerPage);
     EXPECT_EQ(ui.verified_pin, "5930");
-    EXPECT_EQ(text(ui, C::note_text), "✓ PIN değiştirildi. Bundan sonra bağlanırken yeni PIN sorulur.");
+    EXPECT_EQ(text(ui, C::note_text),
+              "✓ PIN değiştirildi. Bundan sonra bağlanırken yeni PIN sorulur.");
 
     // The next switch of access uses the new PIN; the notice goes at the next close.
     fx.answer_yes = true;

@@ -39,7 +39,8 @@ TEST(IconFile, HeaderDirectoryAndLengths) {
         int size_byte;
         std::uint32_t length, offset;
     };
-    const Entry expected[] = {{16, 1128, 70}, {32, 4264, 1198}, {48, 9640, 5462}, {0, 270376, 15102}};
+    const Entry expected[] = {
+        {16, 1128, 70}, {32, 4264, 1198}, {48, 9640, 5462}, {0, 270376, 15102}};
     for (int k = 0; k < 4; ++k) {
         const std::size_t at = 6 + 16 * k;
         SCOPED_TRACE(k);
@@ -76,11 +77,13 @@ TEST(IconImage, KnownPixels) {
         Rgba want;
     };
     const Case cases[] = {
-        {16, 0, 0, {0, 0, 0, 0}},          {32, 0, 0, {0, 0, 0, 0}},
-        {48, 0, 0, {0, 0, 0, 0}},          {256, 0, 0, {0, 0, 0, 0}},
-        {16, 1, 8, {107, 88, 240, 255}},   // gradient inside the tile's left edge
+        {16, 0, 0, {0, 0, 0, 0}},
+        {32, 0, 0, {0, 0, 0, 0}},
+        {48, 0, 0, {0, 0, 0, 0}},
+        {256, 0, 0, {0, 0, 0, 0}},
+        {16, 1, 8, {107, 88, 240, 255}},        // gradient inside the tile's left edge
         {256, 128, 116, {255, 255, 255, 255}},  // centre of the dot
-        {32, 2, 2, {101, 98, 241, 207}},   // 13 of 16 samples inside the rounded corner
+        {32, 2, 2, {101, 98, 241, 207}},        // 13 of 16 samples inside the rounded corner
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << "px at " << c.column << "," << c.row);

@@ -18,7 +18,8 @@ struct Case {
     LaunchMode want;
 };
 
-constexpr MachineFacts ready{.installed = true, .secrets_present = true, .in_install_folder = false};
+constexpr MachineFacts ready{
+    .installed = true, .secrets_present = true, .in_install_folder = false};
 constexpr MachineFacts ready_in_folder{true, true, true};
 constexpr MachineFacts nothing{false, false, false};
 constexpr MachineFacts no_secrets{true, false, false};
@@ -29,7 +30,10 @@ TEST(LaunchDecision, Table) {
         {"row 1: manager asked, window running", {"--uygulama"}, ready, true, LaunchMode::HandOver},
         {"row 2: manager asked, none running", {"--uygulama"}, ready, false, LaunchMode::Manager},
         {"--demo-app is --uygulama", {"--demo-app"}, ready, false, LaunchMode::Manager},
-        {"--pin-degistir alone opens the manager", {"--pin-degistir"}, ready, false,
+        {"--pin-degistir alone opens the manager",
+         {"--pin-degistir"},
+         ready,
+         false,
          LaunchMode::Manager},
         {"--pin-degistir hands over", {"--pin-degistir"}, ready, true, LaunchMode::HandOver},
         {"run from the install folder, no option", {}, ready_in_folder, false, LaunchMode::Manager},
@@ -37,13 +41,26 @@ TEST(LaunchDecision, Table) {
         {"no arguments on an installed host", {}, ready, true, LaunchMode::Installer},
         {"secrets missing", {"--uygulama"}, no_secrets, true, LaunchMode::Installer},
         {"service missing", {"--uygulama"}, secrets_only, true, LaunchMode::Installer},
-        {"--kaldir beats --uygulama", {"--kaldir", "--uygulama"}, ready, true, LaunchMode::Installer},
-        {"--uninstall beats the install folder", {"--uninstall"}, ready_in_folder, true,
+        {"--kaldir beats --uygulama",
+         {"--kaldir", "--uygulama"},
+         ready,
+         true,
+         LaunchMode::Installer},
+        {"--uninstall beats the install folder",
+         {"--uninstall"},
+         ready_in_folder,
+         true,
          LaunchMode::Installer},
         {"capitals are not the option", {"--UYGULAMA"}, ready, true, LaunchMode::Installer},
-        {"a value in the same argument is not the option", {"--uygulama=x"}, ready, true,
+        {"a value in the same argument is not the option",
+         {"--uygulama=x"},
+         ready,
+         true,
          LaunchMode::Installer},
-        {"--guncelle does not ask for the manager", {"--guncelle"}, ready, true,
+        {"--guncelle does not ask for the manager",
+         {"--guncelle"},
+         ready,
+         true,
          LaunchMode::Installer},
     };
     for (const auto& c : cases) {
@@ -58,8 +75,9 @@ TEST(LaunchDecision, Table) {
 }
 
 TEST(LaunchOptions, ReadsEveryOptionAnywhereAndTheApiValue) {
-    const std::vector<std::string> args{"prog", "x", "--guncelle", "--api", "https://a/api/v1",
-                                        "--pin-degistir", "--api", "https://b"};
+    const std::vector<std::string> args{
+        "prog",           "x",     "--guncelle", "--api", "https://a/api/v1",
+        "--pin-degistir", "--api", "https://b"};
     const auto o = vl::parse_launch_options(args);
     EXPECT_TRUE(o.update_now);
     EXPECT_TRUE(o.pin_change_requested);

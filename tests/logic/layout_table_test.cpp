@@ -11,9 +11,10 @@ using vl::Control;
 using vl::dip;
 using vl::LayoutForm;
 
-constexpr LayoutForm all_forms[] = {LayoutForm::Welcome,  LayoutForm::ChoosePin,     LayoutForm::Working,
-                                    LayoutForm::ResultUpdated, LayoutForm::ResultCode, LayoutForm::Removed,
-                                    LayoutForm::Manager,  LayoutForm::ChangePin,     LayoutForm::Unlock};
+constexpr LayoutForm all_forms[] = {
+    LayoutForm::Welcome,       LayoutForm::ChoosePin,  LayoutForm::Working,
+    LayoutForm::ResultUpdated, LayoutForm::ResultCode, LayoutForm::Removed,
+    LayoutForm::Manager,       LayoutForm::ChangePin,  LayoutForm::Unlock};
 
 TEST(Dip, TruncatesTheSinglePrecisionProduct) {
     struct Case {
@@ -22,10 +23,10 @@ TEST(Dip, TruncatesTheSinglePrecisionProduct) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {560, 96, 560},       {560, 144, 840},    {480, 144, 720},    {13.333333f, 96, 13},
+        {560, 96, 560},        {560, 144, 840},       {480, 144, 720},      {13.333333f, 96, 13},
         {13.333333f, 144, 20}, {13.333333f, 120, 16}, {29.333334f, 96, 29}, {29.333334f, 120, 36},
-        {24, 120, 30},        {40, 120, 50},      {12, 120, 15},      {213, 120, 266},
-        {-13.7f, 96, -13},    {0.999f, 96, 0},
+        {24, 120, 30},         {40, 120, 50},         {12, 120, 15},        {213, 120, 266},
+        {-13.7f, 96, -13},     {0.999f, 96, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dip(c.value, vl::scale_for_dpi(c.dpi)), c.expected) << c.value << " at " << c.dpi;
@@ -63,21 +64,27 @@ TEST(LayoutTable, EverythingFitsTheClientAreaAboveTheButtons) {
         for (const vl::Placement& p : vl::placements(form)) {
             EXPECT_GE(p.place.x, 0);
             EXPECT_LE(p.place.x + p.place.width, vl::client_width_dip);
-            EXPECT_LE(p.place.y + p.place.height, 416) << vl::control_spec(p.control).name;  // main_button's top
+            EXPECT_LE(p.place.y + p.place.height, 416)
+                << vl::control_spec(p.control).name;  // main_button's top
         }
     }
 }
 
 TEST(LayoutTable, ChangePinBoxesAndFrames) {
-    EXPECT_EQ(*vl::placement_of(LayoutForm::ChangePin, Control::pin_box_3), (vl::DipRect{44, 209, 133, 34}));
-    EXPECT_EQ(*vl::placement_of(LayoutForm::ChangePin, Control::pin_box_1), (vl::DipRect{213, 209, 133, 34}));
-    EXPECT_EQ(*vl::placement_of(LayoutForm::ChangePin, Control::pin_box_2), (vl::DipRect{382, 209, 133, 34}));
+    EXPECT_EQ(*vl::placement_of(LayoutForm::ChangePin, Control::pin_box_3),
+              (vl::DipRect{44, 209, 133, 34}));
+    EXPECT_EQ(*vl::placement_of(LayoutForm::ChangePin, Control::pin_box_1),
+              (vl::DipRect{213, 209, 133, 34}));
+    EXPECT_EQ(*vl::placement_of(LayoutForm::ChangePin, Control::pin_box_2),
+              (vl::DipRect{382, 209, 133, 34}));
     const auto frames = vl::framed_areas(LayoutForm::ChangePin);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0], (vl::FramedArea{Control::pin_box_3, 32, 200, 189, 252}));
     EXPECT_EQ(frames[2], (vl::FramedArea{Control::pin_box_2, 370, 200, 527, 252}));
-    EXPECT_EQ(*vl::placement_of(LayoutForm::ResultCode, Control::message_line), (vl::DipRect{32, 380, 496, 36}));
-    EXPECT_EQ(*vl::placement_of(LayoutForm::ResultUpdated, Control::message_line), (vl::DipRect{32, 380, 496, 36}));
+    EXPECT_EQ(*vl::placement_of(LayoutForm::ResultCode, Control::message_line),
+              (vl::DipRect{32, 380, 496, 36}));
+    EXPECT_EQ(*vl::placement_of(LayoutForm::ResultUpdated, Control::message_line),
+              (vl::DipRect{32, 380, 496, 36}));
 }
 
 TEST(ControlTable, CreationOrderIdsAndCommands) {
@@ -88,12 +95,12 @@ TEST(ControlTable, CreationOrderIdsAndCommands) {
         int id;
         Control control;
     };
-    const Case cases[] = {{100, Control::main_button},      {101, Control::second_button},
-                          {110, Control::pin_box_1},        {111, Control::pin_box_2},
-                          {112, Control::pin_box_3},        {120, Control::copy_button},
-                          {121, Control::code_button},      {123, Control::panel_button},
+    const Case cases[] = {{100, Control::main_button},       {101, Control::second_button},
+                          {110, Control::pin_box_1},         {111, Control::pin_box_2},
+                          {112, Control::pin_box_3},         {120, Control::copy_button},
+                          {121, Control::code_button},       {123, Control::panel_button},
                           {124, Control::change_pin_button}, {125, Control::update_button},
-                          {126, Control::elsewhere_button}, {129, Control::access_button}};
+                          {126, Control::elsewhere_button},  {129, Control::access_button}};
     for (const Case& c : cases) EXPECT_EQ(vl::control_for_command(c.id), c.control) << c.id;
     EXPECT_FALSE(vl::control_for_command(0));
     EXPECT_FALSE(vl::control_for_command(1));

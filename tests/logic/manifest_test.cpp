@@ -89,10 +89,10 @@ TEST(Manifest, ReportsTheFirstProblemInTheFixedOrder) {
 TEST(Manifest, NeedsExactlyOneJsonValue) {
     const std::string good = manifest("\"1\"", quoted(digest_a), "\"a\"");
     const std::string bodies[] = {
-        good + good, good + " {}",    good + "\f",      "",
-        bom,         "{\"version\":", " " + bom + good, good.substr(0, good.size() - 1),
+        good + good, good + " {}", good + "\f", "", bom, "{\"version\":", " " + bom + good,
+        good.substr(0, good.size() - 1),
         // Numbers beyond a double's range are refused, not thrown out of the reader.
-        "1e999",     "{\"version\":\"1\",\"sha256\":1e400,\"file\":\"a\"}"};
+        "1e999", "{\"version\":\"1\",\"sha256\":1e400,\"file\":\"a\"}"};
     for (const std::string& body : bodies) {
         const auto release = vl::read_manifest(body);
         ASSERT_FALSE(release.has_value()) << body;

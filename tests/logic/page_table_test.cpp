@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/flow.h"
 #include "build_settings.h"
+#include "flow/flow.h"
 #include "logic/flow_fake.h"
 
 namespace {
@@ -22,9 +22,10 @@ const std::string origin(vl::build::web_origin);
 const std::string warning =
     "Yalnızca kendi bilgisayarınıza veya sahibinin açıkça izin verdiği bilgisayara kurun. Bağlantı "
     "sırasında ekranda her zaman renkli bir çerçeve görünür.";
-const std::string result_body = "Karşı taraf " + origin +
-                                " adresinde giriş yapıp \"Cihaz ekle\"ye bu kodu girer, bağlanırken "
-                                "PIN'inizi girer. İlk bağlantıda burada bir kez onay sorulur.";
+const std::string result_body =
+    "Karşı taraf " + origin +
+    " adresinde giriş yapıp \"Cihaz ekle\"ye bu kodu girer, bağlanırken "
+    "PIN'inizi girer. İlk bağlantıda burada bir kez onay sorulur.";
 const std::string code_caption = "Bağlantı kodu — bağlanacak kişiye verin (10 dakika geçerli)";
 
 struct PageRow {
@@ -48,7 +49,8 @@ vl::UiState with_result(vl::UiState ui, vl::JobResult r) {
     return ui;
 }
 
-vl::JobResult code_result(bool kept_setup, std::optional<std::string> code, std::optional<std::string> error = {}) {
+vl::JobResult code_result(bool kept_setup, std::optional<std::string> code,
+                          std::optional<std::string> error = {}) {
     vl::JobResult r = vl::blank_job_result();
     r.kept_setup = kept_setup;
     r.pairing_code = std::move(code);
@@ -58,76 +60,196 @@ vl::JobResult code_result(bool kept_setup, std::optional<std::string> code, std:
 
 std::vector<PageRow> page_rows() {
     return {
-        {"welcome removal", [] { return installer(true, true, true); }, Page::WelcomePage, LayoutForm::Welcome,
+        {"welcome removal",
+         [] { return installer(true, true, true); },
+         Page::WelcomePage,
+         LayoutForm::Welcome,
          "Kaldırma",
-         {{C::body_text, "Velmoranth Host bu bilgisayardan kaldırılacak. Uzaktan erişim hemen kapanır.\r\n\r\n"
-                         "Kimlik anahtarı ve bağlantı geçmişi saklanır; yeniden kurarsanız eşleştirme korunur."},
+         {{C::body_text,
+           "Velmoranth Host bu bilgisayardan kaldırılacak. Uzaktan erişim hemen kapanır.\r\n\r\n"
+           "Kimlik anahtarı ve bağlantı geçmişi saklanır; yeniden kurarsanız eşleştirme korunur."},
           {C::note_text, warning}},
-         {C::body_text, C::note_text}, "Kaldır", true, "İptal", {}, C::main_button, {}},
-        {"welcome update", [] { return installer(true, true); }, Page::WelcomePage, LayoutForm::Welcome,
+         {C::body_text, C::note_text},
+         "Kaldır",
+         true,
+         "İptal",
+         {},
+         C::main_button,
+         {}},
+        {"welcome update",
+         [] { return installer(true, true); },
+         Page::WelcomePage,
+         LayoutForm::Welcome,
          "Güncelleme",
-         {{C::body_text, "Velmoranth bu bilgisayarda zaten kurulu.\r\n\r\nGüncelleme yalnızca programı yeniler: "
-                         "PIN'iniz, eşleştirme ve yetkili cihazlar korunur. Açık bir uzak oturum varsa kapanır."},
+         {{C::body_text,
+           "Velmoranth bu bilgisayarda zaten kurulu.\r\n\r\nGüncelleme yalnızca programı yeniler: "
+           "PIN'iniz, eşleştirme ve yetkili cihazlar korunur. Açık bir uzak oturum varsa kapanır."},
           {C::note_text, warning}},
-         {C::body_text, C::note_text}, "Güncelle", true, "İptal", {}, C::main_button, {}},
-        {"welcome first installation (installed, secrets missing)", [] { return installer(true, false); },
-         Page::WelcomePage, LayoutForm::Welcome, "Kurulum",
-         {{C::body_text, "Bu bilgisayara telefonunuzdan veya başka bir bilgisayardan, tarayıcı üzerinden güvenle "
-                         "bağlanabilmeniz için Velmoranth'i kurar.\r\n\r\nKurulum bir dakika sürer; yalnızca 4 "
-                         "haneli bir PIN belirlemeniz istenir."},
+         {C::body_text, C::note_text},
+         "Güncelle",
+         true,
+         "İptal",
+         {},
+         C::main_button,
+         {}},
+        {"welcome first installation (installed, secrets missing)",
+         [] { return installer(true, false); },
+         Page::WelcomePage,
+         LayoutForm::Welcome,
+         "Kurulum",
+         {{C::body_text,
+           "Bu bilgisayara telefonunuzdan veya başka bir bilgisayardan, tarayıcı üzerinden güvenle "
+           "bağlanabilmeniz için Velmoranth'i kurar.\r\n\r\nKurulum bir dakika sürer; yalnızca 4 "
+           "haneli bir PIN belirlemeniz istenir."},
           {C::note_text, warning},
           {C::elsewhere_button, "Kurmadan başka bir bilgisayara bağlan →"}},
-         {C::body_text, C::note_text, C::elsewhere_button}, "Kur", true, "İptal", {}, C::main_button, {}},
-        {"choose PIN", [] { return installer(); }, Page::ChoosePinPage, LayoutForm::ChoosePin, "PIN belirleyin",
-         {{C::body_text, "Bu bilgisayara bağlanırken her seferinde sorulacak 4 haneli bir PIN seçin. PIN yalnızca "
-                         "bu bilgisayarda saklanır, internete gönderilmez."},
+         {C::body_text, C::note_text, C::elsewhere_button},
+         "Kur",
+         true,
+         "İptal",
+         {},
+         C::main_button,
+         {}},
+        {"choose PIN",
+         [] { return installer(); },
+         Page::ChoosePinPage,
+         LayoutForm::ChoosePin,
+         "PIN belirleyin",
+         {{C::body_text,
+           "Bu bilgisayara bağlanırken her seferinde sorulacak 4 haneli bir PIN seçin. PIN "
+           "yalnızca "
+           "bu bilgisayarda saklanır, internete gönderilmez."},
           {C::note_text, "PIN"},
           {C::code_caption, "PIN (tekrar)"},
           {C::message_line, ""}},
-         {C::body_text, C::note_text, C::code_caption, C::pin_box_1, C::pin_box_2, C::message_line}, "Kur", true,
-         "Geri", {}, C::pin_box_1, {C::pin_box_1, C::pin_box_2}},
-        {"working, installing", [] { return installer(); }, Page::WorkingPage, LayoutForm::Working, "Kuruluyor…",
-         {{C::body_text, "Lütfen bekleyin. Bu birkaç saniye sürer."}}, {C::body_text}, "Bekleyin…", false,
-         std::nullopt, {}, std::nullopt, {}},
-        {"working, removing", [] { return installer(true, true, true); }, Page::WorkingPage, LayoutForm::Working,
-         "Kaldırılıyor…", {{C::body_text, "Lütfen bekleyin. Bu birkaç saniye sürer."}}, {C::body_text},
-         "Bekleyin…", false, std::nullopt, {}, std::nullopt, {}},
-        {"result, updated", [] { return with_result(installer(true, true), code_result(true, {})); },
-         Page::ResultPage, LayoutForm::ResultUpdated, "Güncellendi ✓",
-         {{C::body_text, "Velmoranth güncellendi ve çalışıyor. Ayarlarınız korundu.\r\n\r\nBağlantı kodu almak "
-                         "veya PIN'i değiştirmek için masaüstündeki Velmoranth simgesini kullanın."},
+         {C::body_text, C::note_text, C::code_caption, C::pin_box_1, C::pin_box_2, C::message_line},
+         "Kur",
+         true,
+         "Geri",
+         {},
+         C::pin_box_1,
+         {C::pin_box_1, C::pin_box_2}},
+        {"working, installing",
+         [] { return installer(); },
+         Page::WorkingPage,
+         LayoutForm::Working,
+         "Kuruluyor…",
+         {{C::body_text, "Lütfen bekleyin. Bu birkaç saniye sürer."}},
+         {C::body_text},
+         "Bekleyin…",
+         false,
+         std::nullopt,
+         {},
+         std::nullopt,
+         {}},
+        {"working, removing",
+         [] { return installer(true, true, true); },
+         Page::WorkingPage,
+         LayoutForm::Working,
+         "Kaldırılıyor…",
+         {{C::body_text, "Lütfen bekleyin. Bu birkaç saniye sürer."}},
+         {C::body_text},
+         "Bekleyin…",
+         false,
+         std::nullopt,
+         {},
+         std::nullopt,
+         {}},
+        {"result, updated",
+         [] { return with_result(installer(true, true), code_result(true, {})); },
+         Page::ResultPage,
+         LayoutForm::ResultUpdated,
+         "Güncellendi ✓",
+         {{C::body_text,
+           "Velmoranth güncellendi ve çalışıyor. Ayarlarınız korundu.\r\n\r\nBağlantı kodu almak "
+           "veya PIN'i değiştirmek için masaüstündeki Velmoranth simgesini kullanın."},
           {C::code_button, "Bağlantı kodu al"}},
-         {C::body_text, C::code_button}, "Bitir", true, std::nullopt, {}, C::main_button, {}},
+         {C::body_text, C::code_button},
+         "Bitir",
+         true,
+         std::nullopt,
+         {},
+         C::main_button,
+         {}},
         {"result, updated with the error of a code request",
-         [] { return with_result(installer(true, true), code_result(true, {}, "hizmet yanıt vermedi")); },
-         Page::ResultPage, LayoutForm::ResultUpdated, "Güncellendi ✓",
+         [] {
+             return with_result(installer(true, true),
+                                code_result(true, {}, "hizmet yanıt vermedi"));
+         },
+         Page::ResultPage,
+         LayoutForm::ResultUpdated,
+         "Güncellendi ✓",
          {{C::message_line, "hizmet yanıt vermedi"}, {C::code_button, "Bağlantı kodu al"}},
-         {C::body_text, C::code_button, C::message_line}, "Bitir", true, std::nullopt, {}, C::main_button, {}},
-        {"result, first installation", [] { return with_result(installer(), code_result(false, "K7Q2-9XPM")); },
-         Page::ResultPage, LayoutForm::ResultCode, "Kurulum tamamlandı ✓",
+         {C::body_text, C::code_button, C::message_line},
+         "Bitir",
+         true,
+         std::nullopt,
+         {},
+         C::main_button,
+         {}},
+        {"result, first installation",
+         [] { return with_result(installer(), code_result(false, "K7Q2-9XPM")); },
+         Page::ResultPage,
+         LayoutForm::ResultCode,
+         "Kurulum tamamlandı ✓",
          {{C::code_caption, code_caption},
           {C::code_text, "K7Q2-9XPM"},
           {C::body_text, result_body},
           {C::copy_button, "Kopyala"},
           {C::code_button, "Yeni kod al"},
           {C::panel_button, "Paneli aç"}},
-         {C::code_caption, C::code_text, C::copy_button, C::body_text, C::code_button, C::panel_button}, "Bitir",
-         true, std::nullopt, {}, C::main_button, {}},
+         {C::code_caption, C::code_text, C::copy_button, C::body_text, C::code_button,
+          C::panel_button},
+         "Bitir",
+         true,
+         std::nullopt,
+         {},
+         C::main_button,
+         {}},
         {"result, installation without code but with its error",
-         [] { return with_result(installer(), code_result(false, {}, "kod alınamadı")); }, Page::ResultPage,
-         LayoutForm::ResultCode, "Kurulum tamamlandı ✓",
+         [] { return with_result(installer(), code_result(false, {}, "kod alınamadı")); },
+         Page::ResultPage,
+         LayoutForm::ResultCode,
+         "Kurulum tamamlandı ✓",
          {{C::code_text, "—"}, {C::message_line, "kod alınamadı"}},
-         {C::code_caption, C::code_text, C::copy_button, C::body_text, C::code_button, C::panel_button,
-          C::message_line},
-         "Bitir", true, std::nullopt, {}, C::main_button, {}},
-        {"result, code request in the manager", [] { return with_result(manager(), code_result(true, "AB12-CD34")); },
-         Page::ResultPage, LayoutForm::ResultCode, "Bağlantı kodu", {{C::code_text, "AB12-CD34"}},
-         {C::code_caption, C::code_text, C::copy_button, C::body_text, C::code_button, C::panel_button}, "Kapat",
-         true, "Geri", {}, C::main_button, {}},
-        {"removed", [] { return installer(true, true, true); }, Page::RemovedPage, LayoutForm::Removed, "Kaldırıldı",
-         {{C::body_text, "Velmoranth Host bu bilgisayardan kaldırıldı. Web panelinde cihazı \"Eşleştirmeyi kaldır\" "
-                         "ile hesabınızdan da silebilirsiniz."}},
-         {C::body_text}, "Kapat", true, std::nullopt, {}, C::main_button, {}},
+         {C::code_caption, C::code_text, C::copy_button, C::body_text, C::code_button,
+          C::panel_button, C::message_line},
+         "Bitir",
+         true,
+         std::nullopt,
+         {},
+         C::main_button,
+         {}},
+        {"result, code request in the manager",
+         [] { return with_result(manager(), code_result(true, "AB12-CD34")); },
+         Page::ResultPage,
+         LayoutForm::ResultCode,
+         "Bağlantı kodu",
+         {{C::code_text, "AB12-CD34"}},
+         {C::code_caption, C::code_text, C::copy_button, C::body_text, C::code_button,
+          C::panel_button},
+         "Kapat",
+         true,
+         "Geri",
+         {},
+         C::main_button,
+         {}},
+        {"removed",
+         [] { return installer(true, true, true); },
+         Page::RemovedPage,
+         LayoutForm::Removed,
+         "Kaldırıldı",
+         {{C::body_text,
+           "Velmoranth Host bu bilgisayardan kaldırıldı. Web panelinde cihazı \"Eşleştirmeyi "
+           "kaldır\" "
+           "ile hesabınızdan da silebilirsiniz."}},
+         {C::body_text},
+         "Kapat",
+         true,
+         std::nullopt,
+         {},
+         C::main_button,
+         {}},
         {"manager, access on",
          [] {
              auto ui = manager();
@@ -136,9 +258,12 @@ std::vector<PageRow> page_rows() {
              ui.latest_tray_status = vl::TrayStatus{{}, true};
              return ui;
          },
-         Page::ManagerPage, LayoutForm::Manager, "Bu bilgisayar uzaktan bağlantıya açık",
-         {{C::body_text, "Bu bilgisayara bağlanılması için bağlantı kodu alıp karşı tarafa gönderin (bağlanırken "
-                         "PIN'iniz sorulur)."},
+         Page::ManagerPage,
+         LayoutForm::Manager,
+         "Bu bilgisayar uzaktan bağlantıya açık",
+         {{C::body_text,
+           "Bu bilgisayara bağlanılması için bağlantı kodu alıp karşı tarafa gönderin (bağlanırken "
+           "PIN'iniz sorulur)."},
           {C::access_button, "Bağlanılma: AÇIK  —  kapatmak için tıklayın"},
           {C::code_button, "Bağlantı kodu al"},
           {C::elsewhere_button, "Başka bilgisayara bağlan"},
@@ -147,25 +272,38 @@ std::vector<PageRow> page_rows() {
           {C::sessions_caption, "Şu an bağlı olan"},
           {C::sessions_text, "Şu an kimse bağlı değil."},
           {C::update_button, "Güncel ✓ (sürüm 0.9.8)"}},
-         {C::body_text, C::access_button, C::code_button, C::elsewhere_button, C::change_pin_button, C::note_text,
-          C::update_button, C::sessions_caption, C::sessions_text},
-         "Kapat", true, std::nullopt, {}, C::main_button, {C::sessions_text}},
+         {C::body_text, C::access_button, C::code_button, C::elsewhere_button, C::change_pin_button,
+          C::note_text, C::update_button, C::sessions_caption, C::sessions_text},
+         "Kapat",
+         true,
+         std::nullopt,
+         {},
+         C::main_button,
+         {C::sessions_text}},
         {"manager, access off, still checking, no status",
          [] {
              auto ui = manager();
              ui.remote_access_on = false;
              return ui;
          },
-         Page::ManagerPage, LayoutForm::Manager, "Uzaktan bağlantı KAPALI — kimse bağlanamaz",
-         {{C::body_text, "Bu bilgisayara şu an kimse bağlanamaz; web panelinden de açılamaz. Tekrar "
-                         "bağlanılabilmesi için aşağıdaki düğmeye basın."},
+         Page::ManagerPage,
+         LayoutForm::Manager,
+         "Uzaktan bağlantı KAPALI — kimse bağlanamaz",
+         {{C::body_text,
+           "Bu bilgisayara şu an kimse bağlanamaz; web panelinden de açılamaz. Tekrar "
+           "bağlanılabilmesi için aşağıdaki düğmeye basın."},
           {C::access_button, "Bağlanılma: KAPALI  —  açmak için tıklayın"},
           {C::note_text, ""},
           {C::sessions_text, "Hizmetin durumu alınamadı (Velmoranth hizmeti çalışıyor mu?)"},
           {C::update_button, "Denetleniyor…"}},
-         {C::body_text, C::access_button, C::code_button, C::elsewhere_button, C::change_pin_button, C::note_text,
-          C::update_button, C::sessions_caption, C::sessions_text},
-         "Kapat", true, std::nullopt, {C::code_button, C::update_button}, C::main_button, {C::sessions_text}},
+         {C::body_text, C::access_button, C::code_button, C::elsewhere_button, C::change_pin_button,
+          C::note_text, C::update_button, C::sessions_caption, C::sessions_text},
+         "Kapat",
+         true,
+         std::nullopt,
+         {C::code_button, C::update_button},
+         C::main_button,
+         {C::sessions_text}},
         {"change PIN after an unlock",
          [] {
              auto ui = manager();
@@ -174,35 +312,61 @@ std::vector<PageRow> page_rows() {
              type(ui, C::pin_box_2, "98");
              return ui;
          },
-         Page::ChangePinPage, LayoutForm::ChangePin, "PIN'i değiştir",
-         {{C::body_text, "Yeni PIN hemen geçerli olur; açık bir uzak bağlantı varsa kapanır. Yetkilendirilmiş "
-                         "cihazlar yeniden onay istemez, yalnızca yeni PIN'i girer."},
+         Page::ChangePinPage,
+         LayoutForm::ChangePin,
+         "PIN'i değiştir",
+         {{C::body_text,
+           "Yeni PIN hemen geçerli olur; açık bir uzak bağlantı varsa kapanır. Yetkilendirilmiş "
+           "cihazlar yeniden onay istemez, yalnızca yeni PIN'i girer."},
           {C::note_text, "Mevcut PIN"},
           {C::code_caption, "Yeni PIN"},
           {C::sessions_caption, "Yeni PIN (tekrar)"},
           {C::pin_box_3, "4827"},
           {C::pin_box_1, ""},
           {C::pin_box_2, ""}},
-         {C::body_text, C::note_text, C::code_caption, C::sessions_caption, C::pin_box_3, C::pin_box_1, C::pin_box_2,
-          C::message_line},
-         "Değiştir", true, "Geri", {}, C::pin_box_1, {C::pin_box_3, C::pin_box_1, C::pin_box_2}},
-        {"change PIN without a known PIN", [] { return manager(); }, Page::ChangePinPage, LayoutForm::ChangePin,
-         "PIN'i değiştir", {{C::pin_box_3, ""}},
-         {C::body_text, C::note_text, C::code_caption, C::sessions_caption, C::pin_box_3, C::pin_box_1, C::pin_box_2,
-          C::message_line},
-         "Değiştir", true, "Geri", {}, C::pin_box_3, {C::pin_box_3, C::pin_box_1, C::pin_box_2}},
+         {C::body_text, C::note_text, C::code_caption, C::sessions_caption, C::pin_box_3,
+          C::pin_box_1, C::pin_box_2, C::message_line},
+         "Değiştir",
+         true,
+         "Geri",
+         {},
+         C::pin_box_1,
+         {C::pin_box_3, C::pin_box_1, C::pin_box_2}},
+        {"change PIN without a known PIN",
+         [] { return manager(); },
+         Page::ChangePinPage,
+         LayoutForm::ChangePin,
+         "PIN'i değiştir",
+         {{C::pin_box_3, ""}},
+         {C::body_text, C::note_text, C::code_caption, C::sessions_caption, C::pin_box_3,
+          C::pin_box_1, C::pin_box_2, C::message_line},
+         "Değiştir",
+         true,
+         "Geri",
+         {},
+         C::pin_box_3,
+         {C::pin_box_3, C::pin_box_1, C::pin_box_2}},
         {"unlock",
          [] {
              auto ui = manager();
              type(ui, C::pin_box_1, "1234");
              return ui;
          },
-         Page::UnlockPage, LayoutForm::Unlock, "Giriş",
-         {{C::body_text, "Devam etmek için bu bilgisayarın Velmoranth PIN'ini girin (uzaktan bağlanırken sorulan 4 "
-                         "haneli PIN)."},
+         Page::UnlockPage,
+         LayoutForm::Unlock,
+         "Giriş",
+         {{C::body_text,
+           "Devam etmek için bu bilgisayarın Velmoranth PIN'ini girin (uzaktan bağlanırken sorulan "
+           "4 "
+           "haneli PIN)."},
           {C::note_text, "PIN"},
           {C::pin_box_1, ""}},
-         {C::body_text, C::note_text, C::pin_box_1, C::message_line}, "Giriş", true, "Kapat", {}, C::pin_box_1,
+         {C::body_text, C::note_text, C::pin_box_1, C::message_line},
+         "Giriş",
+         true,
+         "Kapat",
+         {},
+         C::pin_box_1,
          {C::pin_box_1}},
     };
 }
@@ -249,7 +413,8 @@ TEST(PageTable, EveryPageAsTheTableGivesIt) {
         for (C c : row.shown) {
             const bool expect_enabled = std::ranges::find(row.disabled, c) == row.disabled.end();
             EXPECT_EQ(enabled(ui, c), expect_enabled) << vl::control_spec(c).name;
-            EXPECT_EQ(ui.controls[c].place, vl::placement_of(row.layout, c).value()) << vl::control_spec(c).name;
+            EXPECT_EQ(ui.controls[c].place, vl::placement_of(row.layout, c).value())
+                << vl::control_spec(c).name;
         }
         EXPECT_EQ(ui.controls.focus, row.focus);
 
@@ -270,7 +435,9 @@ TEST(PageTable, ButtonsKeepTheirStartPlaces) {
 
 TEST(PageTable, ManagerSessionsTextUsesTheLocalClock) {
     vl::UiState ui = manager();
-    ui.local_clock = [](std::int64_t ms) { return vl::LocalClock{int(ms / 3'600'000 % 24 + 3) % 24, 30}; };
+    ui.local_clock = [](std::int64_t ms) {
+        return vl::LocalClock{int(ms / 3'600'000 % 24 + 3) % 24, 30};
+    };
     vl::ActiveSessionInfo session;
     session.controller_label = "Telefon";
     session.client_ip = "203.0.113.7";

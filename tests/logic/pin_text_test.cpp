@@ -8,8 +8,12 @@ TEST(PinBoxText, ReadsAtMostFifteenUnits) {
 }
 
 TEST(PinBoxText, UnpairedSurrogatesBecomeReplacementCharacters) {
-    const std::u16string lone_high = u"12\xD83D" u"4";
-    EXPECT_EQ(vl::pin_box_text(lone_high), "12\xEF\xBF\xBD" "4");
+    const std::u16string lone_high =
+        u"12\xD83D"
+        u"4";
+    EXPECT_EQ(vl::pin_box_text(lone_high),
+              "12\xEF\xBF\xBD"
+              "4");
     // A pair cut in half by the limit leaves its first half unpaired.
     std::u16string cut = u"12345678901234";
     cut += u"\U0001F600";

@@ -1,8 +1,8 @@
-#include "host_link/status_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "host_link/status_text.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ vl::ActiveSessionInfo session(std::string label, std::string email, std::string 
 }
 
 std::string text_for(std::vector<vl::ActiveSessionInfo> sessions, bool access_on = true) {
-    return vl::session_status_text(vl::TrayStatus{std::move(sessions), access_on}, plus_three_hours);
+    return vl::session_status_text(vl::TrayStatus{std::move(sessions), access_on},
+                                   plus_three_hours);
 }
 
 TEST(SessionStatusText, TellsWhyNobodyIsShown) {
@@ -46,15 +47,19 @@ TEST(SessionStatusText, OneEntryPerSession) {
     };
     const Case cases[] = {
         {session("Telefon", "", "10.0.0.2", dec22_2130_utc, "ABCDEF"),
-         "\xE2\x97\x8F Bağlı: Telefon\nIP 10.0.0.2 \xC2\xB7 00:30 saatinden beri \xC2\xB7 güvenlik kodu ABC DEF"},
+         "\xE2\x97\x8F Bağlı: Telefon\nIP 10.0.0.2 \xC2\xB7 00:30 saatinden beri \xC2\xB7 güvenlik "
+         "kodu ABC DEF"},
         {session("Laptop", "ayse@example.com", "fe80::1", dec22_0630_utc, "12"),
-         "● Bağlı: ayse@example.com — Laptop\nIP fe80::1 · 09:30 saatinden beri · güvenlik kodu 12 "},
+         "● Bağlı: ayse@example.com — Laptop\nIP fe80::1 · 09:30 saatinden beri · güvenlik kodu "
+         "12 "},
         {session("X", "", "1.2.3.4", dec22_0630_utc + 59'999, "123"),
          "● Bağlı: X\nIP 1.2.3.4 · 09:30 saatinden beri · güvenlik kodu 123 "},
         {session("X", "", "1.2.3.4", dec22_0630_utc - 6 * 3'600'000 - 30 * 60'000 - 1, ""),
          "● Bağlı: X\nIP 1.2.3.4 · 02:59 saatinden beri · güvenlik kodu  "},
         // A cut inside a character moves on to the character's end.
-        {session("X", "", "1.2.3.4", dec22_0630_utc, "AB\xC3\xA7" "D"),
+        {session("X", "", "1.2.3.4", dec22_0630_utc,
+                 "AB\xC3\xA7"
+                 "D"),
          "● Bağlı: X\nIP 1.2.3.4 · 09:30 saatinden beri · güvenlik kodu AB\xC3\xA7 D"},
     };
     for (const Case& c : cases) EXPECT_EQ(text_for({c.info}), c.expected) << c.info.sas;

@@ -43,10 +43,14 @@ const Members good_session = {
     {"sas", "\"ABCDEF\""},
 };
 Members status_with_sessions(const std::string& sessions) {
-    return {{"op", "\"status\""},          {"signaling_online", "true"},
-            {"remote_access_enabled", "true"}, {"locked_by_host", "false"},
-            {"paired", "true"},            {"display_code", "\"123 456\""},
-            {"active_sessions", sessions}, {"remote_pin_locked", "false"}};
+    return {{"op", "\"status\""},
+            {"signaling_online", "true"},
+            {"remote_access_enabled", "true"},
+            {"locked_by_host", "false"},
+            {"paired", "true"},
+            {"display_code", "\"123 456\""},
+            {"active_sessions", sessions},
+            {"remote_pin_locked", "false"}};
 }
 Members status_with_session(const Members& session) {
     return status_with_sessions("[" + object_of(session) + "]");
@@ -59,9 +63,8 @@ const Members good_approval = {{"op", "\"approval_request\""},
                                {"fingerprint", "\"AB:CD\""},
                                {"user_email", "\"\""},
                                {"client_ip", "\"::1\""}};
-const Members good_notice = {{"op", "\"session_notice\""},
-                             {"started", "true"},
-                             {"info", object_of(good_session)}};
+const Members good_notice = {
+    {"op", "\"session_notice\""}, {"started", "true"}, {"info", object_of(good_session)}};
 const Members good_pairing = {{"op", "\"pairing_code\""},
                               {"code", "\"K7Q2\""},
                               {"display_code", "\"K7 Q2\""},
@@ -98,18 +101,23 @@ TEST(TrayMessage, AcceptsTheLatitudeTheFormatAllows) {
         {"op last", object_of(op_last)},
         {"empty session list", object_of(status_with_sessions("[]"))},
         {"extra members of any kind, even repeated",
-         object_of(plus(plus(plus(good_status, "zzz", "{\"a\":[1,2,{\"paired\":1}]}"), "zzz", "null"),
-                        "Paired", "1"))},
+         object_of(
+             plus(plus(plus(good_status, "zzz", "{\"a\":[1,2,{\"paired\":1}]}"), "zzz", "null"),
+                  "Paired", "1"))},
         {"extra member in a session, and an op there",
          object_of(status_with_session(plus(plus(good_session, "op", "7"), "extra", "[]")))},
-        {"session without user_email", object_of(status_with_session(without(good_session, "user_email")))},
+        {"session without user_email",
+         object_of(status_with_session(without(good_session, "user_email")))},
         {"surrounding white space", " \t\r\n" + object_of(good_status) + " \t\r\n"},
         {"nesting of exactly 127", object_of(plus(good_status, "deep", nested_arrays(126)))},
-        {"pairing code null, no error", object_of(without(replaced(good_pairing, "code", "null"), "error"))},
+        {"pairing code null, no error",
+         object_of(without(replaced(good_pairing, "code", "null"), "error"))},
         {"send files without no_session", object_of(without(good_send_files, "no_session"))},
-        {"escapes in texts", object_of(replaced(good_status, "display_code", "\"\\u00e7\\ud83d\\udd12\\n\""))},
+        {"escapes in texts",
+         object_of(replaced(good_status, "display_code", "\"\\u00e7\\ud83d\\udd12\\n\""))},
     };
-    for (const Case& c : cases) EXPECT_TRUE(vl::decode_service_to_tray(c.body).has_value()) << c.name;
+    for (const Case& c : cases)
+        EXPECT_TRUE(vl::decode_service_to_tray(c.body).has_value()) << c.name;
 }
 
 TEST(TrayMessage, RejectsEverythingElse) {
@@ -127,56 +135,71 @@ TEST(TrayMessage, RejectsEverythingElse) {
         {"a byte order mark", "\xEF\xBB\xBF" + good, "bayt"},
         {"a comment", "/* c */" + good, "JSON"},
         {"a trailing comma", good.substr(0, good.size() - 1) + ",}", "JSON"},
-        {"invalid UTF-8 in a text", object_of(replaced(good_status, "display_code", "\"\xC3\x28\"")), "JSON"},
+        {"invalid UTF-8 in a text",
+         object_of(replaced(good_status, "display_code", "\"\xC3\x28\"")), "JSON"},
         {"nesting of 128", object_of(plus(good_status, "deep", nested_arrays(127))), "127"},
-        {"the positional array form",
-         "[\"status\",true,true,false,true,\"1\",[],false]", "JSON nesnesi değil"},
+        {"the positional array form", "[\"status\",true,true,false,true,\"1\",[],false]",
+         "JSON nesnesi değil"},
         // The tag.
         {"tag in another case", object_of(replaced(good_status, "op", "\"Status\"")), "bilinmeyen"},
         {"unknown tag", object_of(replaced(good_status, "op", "\"state\"")), "bilinmeyen"},
         {"tag not a string", object_of(replaced(good_status, "op", "1")), "metin değil"},
         {"tag as an object", object_of(replaced(good_status, "op", "{\"x\":1}")), "metin değil"},
         {"tag twice", object_of(plus(good_status, "op", "\"status\"")), "iki kez"},
-        {"tag twice with another value", object_of(plus(good_status, "op", "\"pairing_code\"")), "iki kez"},
+        {"tag twice with another value", object_of(plus(good_status, "op", "\"pairing_code\"")),
+         "iki kez"},
         // Status fields.
         {"paired missing", object_of(without(good_status, "paired")), "\"paired\" eksik"},
         {"paired as 1", object_of(replaced(good_status, "paired", "1")), "\"paired\" türü"},
-        {"paired as a string", object_of(replaced(good_status, "paired", "\"true\"")), "\"paired\" türü"},
+        {"paired as a string", object_of(replaced(good_status, "paired", "\"true\"")),
+         "\"paired\" türü"},
         {"paired as null", object_of(replaced(good_status, "paired", "null")), "\"paired\" türü"},
         {"paired twice", object_of(plus(good_status, "paired", "true")), "\"paired\" iki kez"},
-        {"display code as a number", object_of(replaced(good_status, "display_code", "123")), "türü"},
-        {"sessions as an object", object_of(replaced(good_status, "active_sessions", "{}")), "türü"},
+        {"display code as a number", object_of(replaced(good_status, "display_code", "123")),
+         "türü"},
+        {"sessions as an object", object_of(replaced(good_status, "active_sessions", "{}")),
+         "türü"},
         {"sessions missing", object_of(without(good_status, "active_sessions")), "eksik"},
-        {"a session entry that is not an object", object_of(status_with_sessions("[1]")), "nesne değil"},
+        {"a session entry that is not an object", object_of(status_with_sessions("[1]")),
+         "nesne değil"},
         {"one bad session among good ones",
          object_of(status_with_sessions("[" + object_of(good_session) + "," +
                                         object_of(without(good_session, "sas")) + "]")),
          "\"sas\" eksik"},
         // ActiveSessionInfo fields.
-        {"user_email null", object_of(status_with_session(replaced(good_session, "user_email", "null"))),
+        {"user_email null",
+         object_of(status_with_session(replaced(good_session, "user_email", "null"))),
          "\"user_email\" türü"},
-        {"session field twice", object_of(status_with_session(plus(good_session, "client_ip", "\"x\""))),
-         "iki kez"},
-        {"session_id missing", object_of(status_with_session(without(good_session, "session_id"))), "eksik"},
+        {"session field twice",
+         object_of(status_with_session(plus(good_session, "client_ip", "\"x\""))), "iki kez"},
+        {"session_id missing", object_of(status_with_session(without(good_session, "session_id"))),
+         "eksik"},
         {"session_id not a UUID",
-         object_of(status_with_session(replaced(good_session, "session_id", "\"123e4567\""))), "UUID"},
+         object_of(status_with_session(replaced(good_session, "session_id", "\"123e4567\""))),
+         "UUID"},
         {"started_at without a zone",
-         object_of(status_with_session(replaced(good_session, "started_at", "\"2026-12-22T09:30:00\""))),
+         object_of(
+             status_with_session(replaced(good_session, "started_at", "\"2026-12-22T09:30:00\""))),
          "RFC 3339"},
-        {"started_at as a number", object_of(status_with_session(replaced(good_session, "started_at", "0"))),
-         "türü"},
+        {"started_at as a number",
+         object_of(status_with_session(replaced(good_session, "started_at", "0"))), "türü"},
         // The other variants.
         {"approval without user_email", object_of(without(good_approval, "user_email")), "eksik"},
-        {"approval with user_email null", object_of(replaced(good_approval, "user_email", "null")), "türü"},
-        {"approval request_id not a UUID", object_of(replaced(good_approval, "request_id", "\"x\"")), "UUID"},
+        {"approval with user_email null", object_of(replaced(good_approval, "user_email", "null")),
+         "türü"},
+        {"approval request_id not a UUID",
+         object_of(replaced(good_approval, "request_id", "\"x\"")), "UUID"},
         {"notice without info", object_of(without(good_notice, "info")), "eksik"},
         {"notice info as an array", object_of(replaced(good_notice, "info", "[]")), "türü"},
         {"notice info with a bad field",
-         object_of(replaced(good_notice, "info", object_of(replaced(good_session, "sas", "1")))), "türü"},
+         object_of(replaced(good_notice, "info", object_of(replaced(good_session, "sas", "1")))),
+         "türü"},
         {"pairing code as a number", object_of(replaced(good_pairing, "code", "5")), "türü"},
         {"pairing without display code", object_of(without(good_pairing, "display_code")), "eksik"},
-        {"send files no_session as 0", object_of(replaced(good_send_files, "no_session", "0")), "türü"},
-        {"send files no_session null", object_of(replaced(good_send_files, "no_session", "null")), "türü"},
+        {"send files no_session as 0", object_of(replaced(good_send_files, "no_session", "0")),
+         "türü"},
+        {"send files no_session null", object_of(replaced(good_send_files, "no_session", "null")),
+         "türü"},
         {"send files without ok", object_of(without(good_send_files, "ok")), "eksik"},
     };
     for (const Case& c : cases) {
@@ -190,8 +213,8 @@ TEST(TrayMessage, RejectsEverythingElse) {
 TEST(TrayMessage, StatusKeepsEveryValueAsSent) {
     const Members second = replaced(replaced(without(good_session, "user_email"), "sas", "\"xy\""),
                                     "session_id", "\"{00000000-0000-0000-0000-0000000000FF}\"");
-    const Members body = replaced(replaced(status_with_sessions("[" + object_of(good_session) + "," +
-                                                                object_of(second) + "]"),
+    const Members body = replaced(replaced(status_with_sessions("[" + object_of(good_session) +
+                                                                "," + object_of(second) + "]"),
                                            "remote_access_enabled", "false"),
                                   "locked_by_host", "true");
     auto decoded = vl::decode_service_to_tray(object_of(body));
@@ -205,8 +228,8 @@ TEST(TrayMessage, StatusKeepsEveryValueAsSent) {
     EXPECT_FALSE(status.remote_pin_locked);
     ASSERT_EQ(status.active_sessions.size(), 2u);
     const vl::ActiveSessionInfo& first = status.active_sessions[0];
-    EXPECT_EQ(first.session_id, (vl::Uuid{0x12, 0x3e, 0x45, 0x67, 0xe8, 0x9b, 0x12, 0xd3, 0xa4, 0x56,
-                                          0x42, 0x66, 0x14, 0x17, 0x40, 0x00}));
+    EXPECT_EQ(first.session_id, (vl::Uuid{0x12, 0x3e, 0x45, 0x67, 0xe8, 0x9b, 0x12, 0xd3, 0xa4,
+                                          0x56, 0x42, 0x66, 0x14, 0x17, 0x40, 0x00}));
     EXPECT_EQ(first.controller_label, "Telefon");
     EXPECT_EQ(first.user_email, "ayse@example.com");
     EXPECT_EQ(first.client_ip, "10.0.0.2");
@@ -257,15 +280,16 @@ TEST(TrayMessage, OtherVariantsKeepTheirValuesAndGiveNoTrayStatus) {
 TEST(TrayMessage, UuidsInAllFourFormsGiveTheSameBytes) {
     const vl::Uuid expected{0x12, 0x3e, 0x45, 0x67, 0xe8, 0x9b, 0x12, 0xd3,
                             0xa4, 0x56, 0x42, 0x66, 0x14, 0x17, 0x40, 0x00};
-    for (const char* text : {"123e4567-e89b-12d3-a456-426614174000", "123E4567E89B12D3A456426614174000",
-                             "{123E4567-E89B-12D3-A456-426614174000}",
-                             "urn:uuid:123e4567-e89b-12d3-a456-426614174000",
-                             "URN:UUID:123e4567-e89b-12d3-a456-426614174000"})
+    for (const char* text :
+         {"123e4567-e89b-12d3-a456-426614174000", "123E4567E89B12D3A456426614174000",
+          "{123E4567-E89B-12D3-A456-426614174000}", "urn:uuid:123e4567-e89b-12d3-a456-426614174000",
+          "URN:UUID:123e4567-e89b-12d3-a456-426614174000"})
         EXPECT_EQ(vl::parse_uuid(text), expected) << text;
-    for (const char* text : {"", "123e4567-e89b-12d3-a456-42661417400", "123e4567e89b-12d3-a456-426614174000x",
-                             "{123e4567e89b12d3a456426614174000}", "123e4567-e89b-12d3-a456_426614174000",
-                             "g23e4567-e89b-12d3-a456-426614174000", "uuid:123e4567-e89b-12d3-a456-4266141740",
-                             "urn:uuid:123e4567e89b12d3a456426614174000", "(123e4567-e89b-12d3-a456-426614174000)"})
+    for (const char* text :
+         {"", "123e4567-e89b-12d3-a456-42661417400", "123e4567e89b-12d3-a456-426614174000x",
+          "{123e4567e89b12d3a456426614174000}", "123e4567-e89b-12d3-a456_426614174000",
+          "g23e4567-e89b-12d3-a456-426614174000", "uuid:123e4567-e89b-12d3-a456-4266141740",
+          "urn:uuid:123e4567e89b12d3a456426614174000", "(123e4567-e89b-12d3-a456-426614174000)"})
         EXPECT_FALSE(vl::parse_uuid(text).has_value()) << text;
 }
 
@@ -283,12 +307,13 @@ TEST(TrayMessage, DateTimesBecomeUtcInstants) {
         {"2000-03-01T00:00:00Z", 951'868'800'000},
     };
     for (const auto& [text, ms] : accepted) EXPECT_EQ(vl::parse_rfc3339_utc_ms(text), ms) << text;
-    for (const char* text : {"2026-12-22T06:30:00", "2026-12-22 06:30:00Z", "2026-12-22T06:30Z",
-                             "2026-12-22T06:30:00.Z", "2026-12-22T06:30:00+0300", "2026-12-22T24:00:00Z",
-                             "2026-12-22T06:60:00Z", "2023-02-29T00:00:00Z", "2026-13-01T00:00:00Z",
-                             "2026-00-10T00:00:00Z", "2026-12-32T00:00:00Z", "2026-12-22T06:30:00+24:00",
-                             "26-12-22T06:30:00Z", "2026-12-22T06:30:00Zx", "2026-12-22T06:30:00+03:00 ",
-                             "+2026-12-22T06:30:00Z", "2026-1a-22T06:30:00Z", ""})
+    for (const char* text :
+         {"2026-12-22T06:30:00", "2026-12-22 06:30:00Z", "2026-12-22T06:30Z",
+          "2026-12-22T06:30:00.Z", "2026-12-22T06:30:00+0300", "2026-12-22T24:00:00Z",
+          "2026-12-22T06:60:00Z", "2023-02-29T00:00:00Z", "2026-13-01T00:00:00Z",
+          "2026-00-10T00:00:00Z", "2026-12-32T00:00:00Z", "2026-12-22T06:30:00+24:00",
+          "26-12-22T06:30:00Z", "2026-12-22T06:30:00Zx", "2026-12-22T06:30:00+03:00 ",
+          "+2026-12-22T06:30:00Z", "2026-1a-22T06:30:00Z", ""})
         EXPECT_FALSE(vl::parse_rfc3339_utc_ms(text).has_value()) << text;
 }
 

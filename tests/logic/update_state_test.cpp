@@ -12,7 +12,9 @@ TEST(UpdateState, CaptionAndEnabledPerState) {
     const Case cases[] = {
         {{UpdatePhase::Checking, {}}, "Denetleniyor…", false},
         {{UpdatePhase::UpToDate, {}}, "Güncel ✓ (sürüm 0.9.8)", true},
-        {{UpdatePhase::Available, {"0.9.7", std::string(64, 'a'), "x.exe"}}, "Güncelle → sürüm 0.9.7", true},
+        {{UpdatePhase::Available, {"0.9.7", std::string(64, 'a'), "x.exe"}},
+         "Güncelle → sürüm 0.9.7",
+         true},
         {{UpdatePhase::Available, {"", std::string(64, 'a'), "x.exe"}}, "Güncelle → sürüm ", true},
         {{UpdatePhase::Downloading, {}}, "İndiriliyor…", false},
         {{UpdatePhase::Idle, {}}, "Güncellemeleri denetle", true},

@@ -65,8 +65,8 @@ class TempDir {
 public:
     TempDir() {
         std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                (L"vltest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(rd()));
+        path_ = fs::temp_directory_path() / (L"vltest-" + std::to_wstring(GetCurrentProcessId()) +
+                                             L"-" + std::to_wstring(rd()));
         fs::create_directories(path_);
     }
     ~TempDir() {
@@ -121,7 +121,9 @@ public:
         GetExitCodeProcess(process_, &code);
         return code;
     }
-    bool running() const { return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    bool running() const {
+        return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    }
 
 private:
     HANDLE process_ = nullptr;
@@ -157,7 +159,8 @@ inline std::vector<HWND> windows_of(DWORD pid, const wchar_t* cls, const wchar_t
             wchar_t cls_buf[256] = {}, title_buf[256] = {};
             GetClassNameW(w, cls_buf, 256);
             GetWindowTextW(w, title_buf, 256);
-            if (owner == s->pid && std::wstring(cls_buf) == s->cls && std::wstring(title_buf) == s->title)
+            if (owner == s->pid && std::wstring(cls_buf) == s->cls &&
+                std::wstring(title_buf) == s->title)
                 s->found.push_back(w);
             return TRUE;
         },

@@ -1,8 +1,7 @@
 // Install locations under Wine, with real environment variables and folders.
-#include "install/layout_win.h"
-
 #include <gtest/gtest.h>
 
+#include "install/layout_win.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -80,7 +79,8 @@ TEST_F(SendToFolders, OwnFolderFirstAndOnceEvenInOtherCase) {
     ScopedEnv appdata(L"APPDATA", (users / L"OWNER\\AppData\\Roaming").wstring());
     const auto found = vl::send_to_folders();
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].wstring(), (users / L"OWNER\\AppData\\Roaming\\Microsoft\\Windows\\SendTo").wstring());
+    EXPECT_EQ(found[0].wstring(),
+              (users / L"OWNER\\AppData\\Roaming\\Microsoft\\Windows\\SendTo").wstring());
     EXPECT_EQ(found[1].wstring(), send_to(L"Other").wstring());
 }
 
@@ -107,8 +107,10 @@ TEST(PathComparison, ComponentsWithExactCase) {
                                          L"C:/Program Files/Velmoranth/"));
     EXPECT_FALSE(vl::same_path_components(L"C:\\Program Files\\velmoranth",
                                           L"C:\\Program Files\\Velmoranth"));
-    EXPECT_TRUE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncelleme\\x.exe", L"C:\\P\\Velmoranth\\guncelleme"));
-    EXPECT_FALSE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncellemeX\\x.exe", L"C:\\P\\Velmoranth\\guncelleme"));
+    EXPECT_TRUE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncelleme\\x.exe",
+                                     L"C:\\P\\Velmoranth\\guncelleme"));
+    EXPECT_FALSE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncellemeX\\x.exe",
+                                      L"C:\\P\\Velmoranth\\guncelleme"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The built exe carries the manifest, version, icon and host programs it should.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -47,7 +46,8 @@ std::wstring version_string(const std::vector<std::uint8_t>& block, const wchar_
     }* translations = nullptr;
     UINT size = 0;
     auto* data = const_cast<std::uint8_t*>(block.data());
-    if (!VerQueryValueW(data, L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &size))
+    if (!VerQueryValueW(data, L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translations), &size))
         return {};
     wchar_t key[128];
     swprintf(key, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translations[0].language,

@@ -1,22 +1,19 @@
-#include "support/command_runner_win.h"
-
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "support/command_runner_win.h"
 #include "support/handles_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"

@@ -1,18 +1,15 @@
-#include "host_link/service_client_win.h"
-
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "host_link/service_client_win.h"
 #include "support/os_error_win.h"
 #include "support/win_test_support.h"
 

@@ -1,7 +1,6 @@
 #include "host_link/status_text_win.h"
 
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 namespace {

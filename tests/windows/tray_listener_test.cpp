@@ -1,11 +1,10 @@
-#include "host_link/tray_listener_win.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "host_link/tray_listener_win.h"
 #include "host_link/tray_message.h"
 #include "support/handles_win.h"
 #include "support/tray_pipe_scripts.h"
@@ -53,10 +52,10 @@ public:
             vltest::quoted(vltest::fixture_exe(L"tray_pipe_server.exe")) + L" --service " + script;
         // A service deleted by the test before may take a moment to go.
         for (int tries = 0; tries < 100; ++tries) {
-            service_.reset(CreateServiceW(manager_.get(), service_name.c_str(), service_name.c_str(),
-                                          SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                          SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, command.c_str(),
-                                          nullptr, nullptr, nullptr, nullptr, nullptr));
+            service_.reset(CreateServiceW(
+                manager_.get(), service_name.c_str(), service_name.c_str(), SERVICE_ALL_ACCESS,
+                SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
             if (service_ || GetLastError() != ERROR_SERVICE_MARKED_FOR_DELETE) break;
             Sleep(50);
         }
@@ -76,9 +75,10 @@ public:
     bool start() {
         if (!service_ || !StartServiceW(service_.get(), 0, nullptr)) return false;
         return vltest::wait_until([&] {
-            const DWORD state = query(service_.get()).dwCurrentState;
-            return state == SERVICE_RUNNING || state == SERVICE_STOPPED;
-        }) && query(service_.get()).dwCurrentState == SERVICE_RUNNING;
+                   const DWORD state = query(service_.get()).dwCurrentState;
+                   return state == SERVICE_RUNNING || state == SERVICE_STOPPED;
+               }) &&
+               query(service_.get()).dwCurrentState == SERVICE_RUNNING;
     }
     void stop() {
         SERVICE_STATUS status{};
@@ -93,8 +93,8 @@ private:
     DWORD create_error_ = 0;
 };
 
-#define START_FIXTURE_SERVICE(service)                                                   \
-    ASSERT_EQ((service).create_error(), 0u) << "cannot register the fixture service";   \
+#define START_FIXTURE_SERVICE(service)                                                \
+    ASSERT_EQ((service).create_error(), 0u) << "cannot register the fixture service"; \
     ASSERT_TRUE((service).start()) << "the fixture service did not start"
 
 // A plain process (not the service) serving the script on the tray pipe.
@@ -103,9 +103,11 @@ public:
     explicit PlainServer(const std::wstring& script)
         : event_name_(L"vltest-tray-ready-" + std::to_wstring(GetCurrentProcessId())),
           ready_(CreateEventW(nullptr, TRUE, FALSE, event_name_.c_str())),
-          child_(vltest::quoted(vltest::fixture_exe(L"tray_pipe_server.exe")) + L" " + script + L" " +
-                 event_name_) {}
-    bool ready() const { return child_.started() && WaitForSingleObject(ready_.get(), 20000) == WAIT_OBJECT_0; }
+          child_(vltest::quoted(vltest::fixture_exe(L"tray_pipe_server.exe")) + L" " + script +
+                 L" " + event_name_) {}
+    bool ready() const {
+        return child_.started() && WaitForSingleObject(ready_.get(), 20000) == WAIT_OBJECT_0;
+    }
     DWORD pid() const { return child_.pid(); }
 
 private:
@@ -115,8 +117,8 @@ private:
 };
 
 std::optional<DWORD> pipe_server_pid() {
-    vl::UniqueFile pipe(CreateFileW(std::wstring(vl::host::tray_pipe_name_w).c_str(), GENERIC_READ, 0,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    vl::UniqueFile pipe(CreateFileW(std::wstring(vl::host::tray_pipe_name_w).c_str(), GENERIC_READ,
+                                    0, nullptr, OPEN_EXISTING, 0, nullptr));
     ULONG pid = 0;
     if (!pipe || !GetNamedPipeServerProcessId(pipe.get(), &pid)) return std::nullopt;
     return pid;
@@ -185,8 +187,10 @@ TEST(TrayListener, ReportsNoStatusAfterEveryAttemptWhileNoServiceRuns) {
         {}, slot,
         [&] {
             const auto now = std::chrono::steady_clock::now();
-            std::printf("attempt after %lld ms\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
+            std::printf(
+                "attempt after %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
             last = now;
             seen.push_back(slot.take());
             return seen.size() < 3;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "install/layout_win.h"
-#include "support/text_win.h"
 #include "install/web_panel_win.h"
+#include "support/text_win.h"
 #include "support/win_test_support.h"
 
 namespace {

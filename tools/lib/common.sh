@@ -3,7 +3,8 @@
 
 VL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 VL_PACKAGES="cmake make g++ libgtest-dev googletest nlohmann-json3-dev g++-mingw-w64-x86-64-posix
-binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils imagemagick openssl curl python3"
+binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils imagemagick openssl curl python3
+clang-format-14"
 
 vl_jobs() {
     # Shared machines may have only two cores; never ask for more than we have.
@@ -30,6 +31,29 @@ vl_ensure_packages() {
     apt-get update -qq
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends $missing
+}
+
+# One formatter version for everybody: another clang-format release formats differently.
+VL_CLANG_FORMAT=clang-format-14
+
+vl_format_sources() {  # vl_format_sources [--check]
+    local files differ=""
+    files=$(git -C "$VL_ROOT" ls-files '*.cpp' '*.h')
+    if [ "${1:-}" != "--check" ]; then
+        # shellcheck disable=SC2086
+        (cd "$VL_ROOT" && $VL_CLANG_FORMAT -i $files)
+        return 0
+    fi
+    local f
+    for f in $files; do
+        $VL_CLANG_FORMAT "$VL_ROOT/$f" | cmp -s - "$VL_ROOT/$f" || differ="$differ $f"
+    done
+    if [ -n "$differ" ]; then
+        echo "These files are not formatted as .clang-format says:" >&2
+        printf '  %s\n' $differ >&2
+        echo "Fix them with: tools/format" >&2
+        return 1
+    fi
 }
 
 # Build folders: build/linux and build/windows, or build/<tag>-linux ... with VL_BUILD_TAG set

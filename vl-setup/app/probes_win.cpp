@@ -29,8 +29,8 @@ MachineFacts probe_machine() {
     facts.secrets_present = metadata_readable(secrets_file());
     if (const auto exe = running_exe_path()) {
         const auto folder = exe->parent_path();
-        facts.in_install_folder = !folder.empty() && folder != *exe &&
-                                  same_path_components(folder, install_dir());
+        facts.in_install_folder =
+            !folder.empty() && folder != *exe && same_path_components(folder, install_dir());
     }
     return facts;
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/launch.h"
 #include "app/probes_win.h"
 #include "app/window_effects_win.h"
 #include "app/workers_win.h"
+#include "flow/launch.h"
 #include "support/process_arguments_win.h"
 #include "ui/main_window_win.h"
 #include "ui/window_messages.h"

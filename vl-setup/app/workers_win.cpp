@@ -50,8 +50,7 @@ void start_update_check(HWND window) {
 }
 
 void start_update_download(HWND window, const UpdateRelease& release) {
-    start_update_download_worker(update_report_slot(), poster(window, MSG_UPDATE_REPORT),
-                                 release);
+    start_update_download_worker(update_report_slot(), poster(window, MSG_UPDATE_REPORT), release);
 }
 
 void start_tray_listener(HWND window) {

@@ -1,7 +1,7 @@
 #pragma once
 // Which owner-drawn buttons stand out in the accent gradient on which page.
-#include "flow/ui_state.h"
 #include "flow/controls.h"
+#include "flow/ui_state.h"
 
 namespace vl {
 

@@ -36,7 +36,14 @@ enum class Control : std::uint8_t {
 inline constexpr std::size_t control_count = 21;
 
 enum class ControlClass : std::uint8_t { Static, Edit, Button };
-enum class FontRole : std::uint8_t { body_font, title_font, code_font, pin_font, small_font, button_font };
+enum class FontRole : std::uint8_t {
+    body_font,
+    title_font,
+    code_font,
+    pin_font,
+    small_font,
+    button_font
+};
 
 // Command ids delivered with a click; Enter and Escape arrive as the dialog ids 1 and 2.
 namespace command {

@@ -1,9 +1,9 @@
-#include <array>
 #include <algorithm>
+#include <array>
 
+#include "build_settings.h"
 #include "flow/flow_internal.h"
 #include "flow/page_table.h"
-#include "build_settings.h"
 #include "support/pin_rules.h"
 
 namespace vl {
@@ -74,14 +74,25 @@ void unlock_main(UiState& ui, FlowEffects& effects) {
 
 void main_button_action(UiState& ui, FlowEffects& effects) {
     switch (ui.page) {
-        case Page::WelcomePage: welcome_main(ui, effects); return;
-        case Page::ChoosePinPage: choose_pin_main(ui, effects); return;
-        case Page::WorkingPage: return;
-        case Page::ChangePinPage: change_pin_main(ui, effects); return;
-        case Page::UnlockPage: unlock_main(ui, effects); return;
+        case Page::WelcomePage:
+            welcome_main(ui, effects);
+            return;
+        case Page::ChoosePinPage:
+            choose_pin_main(ui, effects);
+            return;
+        case Page::WorkingPage:
+            return;
+        case Page::ChangePinPage:
+            change_pin_main(ui, effects);
+            return;
+        case Page::UnlockPage:
+            unlock_main(ui, effects);
+            return;
         case Page::ResultPage:
         case Page::RemovedPage:
-        case Page::ManagerPage: close_request(ui, effects); return;
+        case Page::ManagerPage:
+            close_request(ui, effects);
+            return;
     }
 }
 
@@ -98,7 +109,8 @@ void second_button_action(UiState& ui, FlowEffects& effects) {
 
 void copy_code(UiState& ui, FlowEffects& effects) {
     if (!ui.last_result || !ui.last_result->pairing_code) return;
-    const bool copied = effects.copy_text_to_clipboard(clipboard_text(*ui.last_result->pairing_code));
+    const bool copied =
+        effects.copy_text_to_clipboard(clipboard_text(*ui.last_result->pairing_code));
     set_text(ui, C::copy_button, copied ? "Kopyalandı ✓" : "Kopyalanamadı");
 }
 
@@ -122,23 +134,42 @@ void switch_access(UiState& ui, FlowEffects& effects) {
 
 void click(UiState& ui, FlowEffects& effects, Control button) {
     switch (button) {
-        case C::main_button: main_button_action(ui, effects); return;
-        case C::second_button: second_button_action(ui, effects); return;
-        case C::copy_button: copy_code(ui, effects); return;
-        case C::code_button: request_new_code(ui, effects); return;
-        case C::panel_button: effects.open_web_origin(); return;
-        case C::change_pin_button: show_page(ui, Page::ChangePinPage); return;
-        case C::elsewhere_button: effects.start_panel_launch(std::string(build::panel_path)); return;
-        case C::update_button: press_update_button(ui, effects); return;
-        case C::access_button: switch_access(ui, effects); return;
-        default: return;  // PIN boxes also report by id (their notifications); not clicks
+        case C::main_button:
+            main_button_action(ui, effects);
+            return;
+        case C::second_button:
+            second_button_action(ui, effects);
+            return;
+        case C::copy_button:
+            copy_code(ui, effects);
+            return;
+        case C::code_button:
+            request_new_code(ui, effects);
+            return;
+        case C::panel_button:
+            effects.open_web_origin();
+            return;
+        case C::change_pin_button:
+            show_page(ui, Page::ChangePinPage);
+            return;
+        case C::elsewhere_button:
+            effects.start_panel_launch(std::string(build::panel_path));
+            return;
+        case C::update_button:
+            press_update_button(ui, effects);
+            return;
+        case C::access_button:
+            switch_access(ui, effects);
+            return;
+        default:
+            return;  // PIN boxes also report by id (their notifications); not clicks
     }
 }
 
 // Enter clicks a focused button other than main_button; anywhere else it is the page's main action.
-constexpr std::array enter_clicks_focused = {C::copy_button,       C::code_button,   C::panel_button,
-                                             C::second_button,     C::change_pin_button,
-                                             C::update_button,     C::elsewhere_button, C::access_button};
+constexpr std::array enter_clicks_focused = {
+    C::copy_button,       C::code_button,   C::panel_button,     C::second_button,
+    C::change_pin_button, C::update_button, C::elsewhere_button, C::access_button};
 
 void enter_key(UiState& ui, FlowEffects& effects) {
     const auto focus = ui.controls.focus;

@@ -8,14 +8,18 @@ using namespace flow_detail;
 namespace {
 
 // False when the new installer started and the window is gone.
-bool download_finished(UiState& ui, FlowEffects& effects, const update_report::DownloadFinished& report) {
+bool download_finished(UiState& ui, FlowEffects& effects,
+                       const update_report::DownloadFinished& report) {
     if (!report.outcome) {
-        effects.message_box("Güncelleme indirilemedi:\n\n" + report.outcome.error(), BoxIcon::Warning);
-    } else if (const Status started = effects.start_downloaded_installer(*report.outcome); started) {
+        effects.message_box("Güncelleme indirilemedi:\n\n" + report.outcome.error(),
+                            BoxIcon::Warning);
+    } else if (const Status started = effects.start_downloaded_installer(*report.outcome);
+               started) {
         effects.destroy_window();  // the new installer takes over
         return false;
     } else {
-        effects.message_box("Güncelleme başlatılamadı: " + started.error().line(), BoxIcon::Warning);
+        effects.message_box("Güncelleme başlatılamadı: " + started.error().line(),
+                            BoxIcon::Warning);
     }
     ui.update_state = UpdateState{UpdatePhase::Idle, {}};
     return true;
@@ -49,13 +53,15 @@ void start_update_check(UiState& ui, FlowEffects& effects) {
 void on_tray_status(UiState& ui, const std::optional<TrayStatus>& status) {
     if (status == ui.latest_tray_status) return;
     ui.latest_tray_status = status;
-    if (status && !ui.access_change_pending && status->remote_access_enabled != ui.remote_access_on) {
+    if (status && !ui.access_change_pending &&
+        status->remote_access_enabled != ui.remote_access_on) {
         ui.remote_access_on = status->remote_access_enabled;
         if (ui.page == Page::ManagerPage) show_page(ui, Page::ManagerPage);
         return;
     }
     if (ui.page == Page::ManagerPage) {
-        set_text(ui, Control::sessions_text, session_status_text(ui.latest_tray_status, ui.local_clock));
+        set_text(ui, Control::sessions_text,
+                 session_status_text(ui.latest_tray_status, ui.local_clock));
     }
 }
 
@@ -90,9 +96,12 @@ void refresh_update_button(UiState& ui) {
 void press_update_button(UiState& ui, FlowEffects& effects) {
     switch (ui.update_state.phase) {
         case UpdatePhase::Checking:
-        case UpdatePhase::Downloading: return;
+        case UpdatePhase::Downloading:
+            return;
         case UpdatePhase::UpToDate:
-        case UpdatePhase::Idle: start_update_check(ui, effects); return;
+        case UpdatePhase::Idle:
+            start_update_check(ui, effects);
+            return;
         case UpdatePhase::Available: {
             const UpdateRelease release = ui.update_state.offered;
             ui.update_state = UpdateState{UpdatePhase::Downloading, {}};

@@ -31,7 +31,8 @@ void unlock_result(UiState& ui, const JobResult& result) {
 void access_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
     ui.access_change_pending = false;
     if (result.remote_access == RemoteAccess::NotReported) {
-        effects.message_box("Ayar değiştirilemedi:\n\n" + result.error.value_or(""), BoxIcon::Warning);
+        effects.message_box("Ayar değiştirilemedi:\n\n" + result.error.value_or(""),
+                            BoxIcon::Warning);
     } else {
         ui.remote_access_on = result.remote_access == RemoteAccess::On;
         ui.notice = ui.remote_access_on
@@ -57,7 +58,8 @@ void change_pin_result(UiState& ui, const JobResult& result) {
 void failed_code_request(UiState& ui, FlowEffects& effects, const JobResult& result) {
     effects.message_box(result.error.value_or("Bağlantı kodu alınamadı."), BoxIcon::Warning);
     set_text(ui, C::code_button,
-             ui.page == Page::ManagerPage ? page_text::code_caption_manager : page_text::code_caption_result);
+             ui.page == Page::ManagerPage ? page_text::code_caption_manager
+                                          : page_text::code_caption_result);
 }
 
 void installation_result(UiState& ui, FlowEffects& effects, const JobResult& result) {

@@ -8,20 +8,20 @@
 namespace vl {
 
 struct LaunchOptions {
-    bool uninstall_requested = false;  // "--kaldir" or "--uninstall"
-    bool app_requested = false;        // "--uygulama" or "--demo-app"
-    bool pin_change_requested = false; // "--pin-degistir"
-    bool update_now = false;           // "--guncelle"
-    std::optional<std::string> api;    // the argument after the first "--api", if any
+    bool uninstall_requested = false;   // "--kaldir" or "--uninstall"
+    bool app_requested = false;         // "--uygulama" or "--demo-app"
+    bool pin_change_requested = false;  // "--pin-degistir"
+    bool update_now = false;            // "--guncelle"
+    std::optional<std::string> api;     // the argument after the first "--api", if any
 };
 
 // Arguments in UTF-8, the program path first; an option counts only as a whole, exact argument.
 LaunchOptions parse_launch_options(std::span<const std::string> args);
 
 struct MachineFacts {
-    bool installed = false;        // service registered and its program in the install folder
-    bool secrets_present = false;  // the host's secrets file exists
-    bool in_install_folder = false;// this executable runs from the install folder
+    bool installed = false;          // service registered and its program in the install folder
+    bool secrets_present = false;    // the host's secrets file exists
+    bool in_install_folder = false;  // this executable runs from the install folder
 };
 
 enum class LaunchMode { HandOver, Manager, Installer };

@@ -25,9 +25,9 @@ constexpr std::array welcome = {
     Placement{C::elsewhere_button, {32, 304, 496, 36}},
 };
 constexpr std::array choose_pin = {
-    Placement{C::body_text, {32, 104, 496, 64}},   Placement{C::note_text, {32, 180, 200, 22}},
+    Placement{C::body_text, {32, 104, 496, 64}},     Placement{C::note_text, {32, 180, 200, 22}},
     Placement{C::code_caption, {268, 180, 200, 22}}, Placement{C::pin_box_1, {44, 213, 176, 34}},
-    Placement{C::pin_box_2, {280, 213, 176, 34}},  Placement{C::message_line, {32, 268, 496, 44}},
+    Placement{C::pin_box_2, {280, 213, 176, 34}},    Placement{C::message_line, {32, 268, 496, 44}},
 };
 constexpr std::array working = {
     Placement{C::body_text, {32, 104, 496, 40}},
@@ -38,26 +38,37 @@ constexpr std::array result_updated = {
     Placement{C::message_line, result_message_line},
 };
 constexpr std::array result_code = {
-    Placement{C::code_caption, {32, 104, 496, 22}}, Placement{C::code_text, {32, 124, 328, 62}},
-    Placement{C::copy_button, {372, 132, 156, 44}}, Placement{C::body_text, {32, 194, 496, 56}},
-    Placement{C::code_button, {32, 256, 160, 30}},  Placement{C::panel_button, {202, 256, 160, 30}},
+    Placement{C::code_caption, {32, 104, 496, 22}},
+    Placement{C::code_text, {32, 124, 328, 62}},
+    Placement{C::copy_button, {372, 132, 156, 44}},
+    Placement{C::body_text, {32, 194, 496, 56}},
+    Placement{C::code_button, {32, 256, 160, 30}},
+    Placement{C::panel_button, {202, 256, 160, 30}},
     Placement{C::message_line, result_message_line},
 };
 constexpr std::array removed = {
     Placement{C::body_text, {32, 104, 496, 80}},
 };
 constexpr std::array manager = {
-    Placement{C::body_text, {32, 96, 496, 40}},          Placement{C::access_button, {32, 140, 496, 40}},
-    Placement{C::code_button, {32, 190, 242, 40}},       Placement{C::elsewhere_button, {286, 190, 242, 40}},
-    Placement{C::change_pin_button, {32, 240, 242, 34}}, Placement{C::update_button, {286, 240, 242, 34}},
-    Placement{C::note_text, {32, 280, 496, 22}},         Placement{C::sessions_caption, {32, 306, 496, 20}},
+    Placement{C::body_text, {32, 96, 496, 40}},
+    Placement{C::access_button, {32, 140, 496, 40}},
+    Placement{C::code_button, {32, 190, 242, 40}},
+    Placement{C::elsewhere_button, {286, 190, 242, 40}},
+    Placement{C::change_pin_button, {32, 240, 242, 34}},
+    Placement{C::update_button, {286, 240, 242, 34}},
+    Placement{C::note_text, {32, 280, 496, 22}},
+    Placement{C::sessions_caption, {32, 306, 496, 20}},
     Placement{C::sessions_text, {44, 337, 472, 52}},
 };
 constexpr std::array change_pin = {
-    Placement{C::body_text, {32, 100, 496, 62}},         Placement{C::note_text, {32, 176, 157, 22}},
-    Placement{C::code_caption, {201, 176, 157, 22}},     Placement{C::sessions_caption, {370, 176, 157, 22}},
-    Placement{C::pin_box_3, {44, 209, 133, 34}},         Placement{C::pin_box_1, {213, 209, 133, 34}},
-    Placement{C::pin_box_2, {382, 209, 133, 34}},        Placement{C::message_line, {32, 268, 496, 44}},
+    Placement{C::body_text, {32, 100, 496, 62}},
+    Placement{C::note_text, {32, 176, 157, 22}},
+    Placement{C::code_caption, {201, 176, 157, 22}},
+    Placement{C::sessions_caption, {370, 176, 157, 22}},
+    Placement{C::pin_box_3, {44, 209, 133, 34}},
+    Placement{C::pin_box_1, {213, 209, 133, 34}},
+    Placement{C::pin_box_2, {382, 209, 133, 34}},
+    Placement{C::message_line, {32, 268, 496, 44}},
 };
 constexpr std::array unlock = {
     Placement{C::body_text, {32, 104, 496, 48}},
@@ -88,26 +99,40 @@ std::span<const Placement> start_placements() { return start_table; }
 
 std::span<const Placement> placements(LayoutForm form) {
     switch (form) {
-        case LayoutForm::Welcome: return welcome;
-        case LayoutForm::ChoosePin: return choose_pin;
-        case LayoutForm::Working: return working;
-        case LayoutForm::ResultUpdated: return result_updated;
-        case LayoutForm::ResultCode: return result_code;
-        case LayoutForm::Removed: return removed;
-        case LayoutForm::Manager: return manager;
-        case LayoutForm::ChangePin: return change_pin;
-        case LayoutForm::Unlock: return unlock;
+        case LayoutForm::Welcome:
+            return welcome;
+        case LayoutForm::ChoosePin:
+            return choose_pin;
+        case LayoutForm::Working:
+            return working;
+        case LayoutForm::ResultUpdated:
+            return result_updated;
+        case LayoutForm::ResultCode:
+            return result_code;
+        case LayoutForm::Removed:
+            return removed;
+        case LayoutForm::Manager:
+            return manager;
+        case LayoutForm::ChangePin:
+            return change_pin;
+        case LayoutForm::Unlock:
+            return unlock;
     }
     return {};
 }
 
 std::span<const FramedArea> framed_areas(LayoutForm form) {
     switch (form) {
-        case LayoutForm::ChoosePin: return choose_pin_frames;
-        case LayoutForm::Manager: return manager_frames;
-        case LayoutForm::ChangePin: return change_pin_frames;
-        case LayoutForm::Unlock: return unlock_frames;
-        default: return {};
+        case LayoutForm::ChoosePin:
+            return choose_pin_frames;
+        case LayoutForm::Manager:
+            return manager_frames;
+        case LayoutForm::ChangePin:
+            return change_pin_frames;
+        case LayoutForm::Unlock:
+            return unlock_frames;
+        default:
+            return {};
     }
 }
 

@@ -65,7 +65,8 @@ PageView choose_pin_view() {
                 "yalnızca bu bilgisayarda saklanır, internete gönderilmez."},
                {C::note_text, "PIN"},
                {C::code_caption, "PIN (tekrar)"}};
-    v.shown = {C::body_text, C::note_text, C::code_caption, C::pin_box_1, C::pin_box_2, C::message_line};
+    v.shown = {C::body_text, C::note_text, C::code_caption,
+               C::pin_box_1, C::pin_box_2, C::message_line};
     v.main_caption = "Kur";
     v.second_caption = "Geri";
     v.focus = C::pin_box_1;
@@ -104,7 +105,8 @@ PageView result_view(const UiState& ui) {
                    {C::copy_button, page_text::copy_caption},
                    {C::code_button, page_text::code_caption_result},
                    {C::panel_button, "Paneli aç"}};
-        v.shown = {C::code_caption, C::code_text, C::copy_button, C::body_text, C::code_button, C::panel_button};
+        v.shown = {C::code_caption, C::code_text,   C::copy_button,
+                   C::body_text,    C::code_button, C::panel_button};
     }
     if (result.error) {
         v.texts.push_back({C::message_line, *result.error});
@@ -135,13 +137,15 @@ PageView manager_view(const UiState& ui) {
     if (ui.remote_access_on) {
         v.title = "Bu bilgisayar uzaktan bağlantıya açık";
         access = "Bağlanılma: AÇIK  —  kapatmak için tıklayın";
-        body = "Bu bilgisayara bağlanılması için bağlantı kodu alıp karşı tarafa gönderin "
-               "(bağlanırken PIN'iniz sorulur).";
+        body =
+            "Bu bilgisayara bağlanılması için bağlantı kodu alıp karşı tarafa gönderin "
+            "(bağlanırken PIN'iniz sorulur).";
     } else {
         v.title = "Uzaktan bağlantı KAPALI — kimse bağlanamaz";
         access = "Bağlanılma: KAPALI  —  açmak için tıklayın";
-        body = "Bu bilgisayara şu an kimse bağlanamaz; web panelinden de açılamaz. Tekrar "
-               "bağlanılabilmesi için aşağıdaki düğmeye basın.";
+        body =
+            "Bu bilgisayara şu an kimse bağlanamaz; web panelinden de açılamaz. Tekrar "
+            "bağlanılabilmesi için aşağıdaki düğmeye basın.";
     }
     v.texts = {{C::body_text, body},
                {C::access_button, access},
@@ -152,8 +156,9 @@ PageView manager_view(const UiState& ui) {
                {C::sessions_caption, "Şu an bağlı olan"},
                {C::sessions_text, session_status_text(ui.latest_tray_status, ui.local_clock)},
                {C::update_button, update_button_caption(ui.update_state)}};
-    v.shown = {C::body_text,   C::access_button, C::code_button,      C::elsewhere_button, C::change_pin_button,
-               C::note_text,   C::update_button, C::sessions_caption, C::sessions_text};
+    v.shown = {C::body_text,        C::access_button,     C::code_button,
+               C::elsewhere_button, C::change_pin_button, C::note_text,
+               C::update_button,    C::sessions_caption,  C::sessions_text};
     if (!ui.remote_access_on) v.disabled.push_back(C::code_button);
     if (!update_button_enabled(ui.update_state)) v.disabled.push_back(C::update_button);
     v.main_caption = "Kapat";
@@ -207,14 +212,22 @@ WelcomeForm welcome_form(const UiState& ui) {
 
 PageView page_view(const UiState& ui, Page page) {
     switch (page) {
-        case Page::WelcomePage: return welcome_view(ui);
-        case Page::ChoosePinPage: return choose_pin_view();
-        case Page::WorkingPage: return working_view(ui);
-        case Page::ResultPage: return result_view(ui);
-        case Page::RemovedPage: return removed_view();
-        case Page::ManagerPage: return manager_view(ui);
-        case Page::ChangePinPage: return change_pin_view(ui);
-        case Page::UnlockPage: return unlock_view();
+        case Page::WelcomePage:
+            return welcome_view(ui);
+        case Page::ChoosePinPage:
+            return choose_pin_view();
+        case Page::WorkingPage:
+            return working_view(ui);
+        case Page::ResultPage:
+            return result_view(ui);
+        case Page::RemovedPage:
+            return removed_view();
+        case Page::ManagerPage:
+            return manager_view(ui);
+        case Page::ChangePinPage:
+            return change_pin_view(ui);
+        case Page::UnlockPage:
+            return unlock_view();
     }
     return welcome_view(ui);
 }

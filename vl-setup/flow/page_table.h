@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/ui_state.h"
 #include "flow/controls.h"
 #include "flow/layout_table.h"
+#include "flow/ui_state.h"
 
 namespace vl {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "flow/controls.h"
+#include "flow/layout_table.h"
 #include "flow/update_state.h"
 #include "host_link/status_text.h"
 #include "host_link/tray_status.h"
 #include "install/job.h"
-#include "flow/controls.h"
-#include "flow/layout_table.h"
 
 namespace vl {
 
@@ -37,10 +37,10 @@ enum class Page : std::uint8_t {
 };
 
 struct ControlModel {
-    std::string text;     // UTF-8; for a PIN box what it holds (masked on screen)
+    std::string text;  // UTF-8; for a PIN box what it holds (masked on screen)
     bool shown = false;
     bool enabled = true;
-    DipRect place;        // meaningful while shown
+    DipRect place;  // meaningful while shown
     bool operator==(const ControlModel&) const = default;
 };
 
@@ -74,8 +74,8 @@ struct UiState {
     std::string verified_pin;  // the PIN the host service last accepted
     std::string pending_pin;   // the PIN of the unlock or change job in flight
 
-    std::optional<JobResult> last_result;           // the last result that ended on ResultPage
-    std::optional<TrayStatus> latest_tray_status;   // nullopt: no status (service unreachable)
+    std::optional<JobResult> last_result;          // the last result that ended on ResultPage
+    std::optional<TrayStatus> latest_tray_status;  // nullopt: no status (service unreachable)
     UpdateState update_state;
 
     ControlsModel controls;

@@ -6,11 +6,16 @@ namespace vl {
 
 std::string update_button_caption(const UpdateState& state) {
     switch (state.phase) {
-        case UpdatePhase::Checking: return "Denetleniyor…";
-        case UpdatePhase::UpToDate: return "Güncel ✓ (sürüm " + std::string(build::version_text) + ")";
-        case UpdatePhase::Available: return "Güncelle → sürüm " + state.offered.version;
-        case UpdatePhase::Downloading: return "İndiriliyor…";
-        case UpdatePhase::Idle: return "Güncellemeleri denetle";
+        case UpdatePhase::Checking:
+            return "Denetleniyor…";
+        case UpdatePhase::UpToDate:
+            return "Güncel ✓ (sürüm " + std::string(build::version_text) + ")";
+        case UpdatePhase::Available:
+            return "Güncelle → sürüm " + state.offered.version;
+        case UpdatePhase::Downloading:
+            return "İndiriliyor…";
+        case UpdatePhase::Idle:
+            return "Güncellemeleri denetle";
     }
     return {};
 }

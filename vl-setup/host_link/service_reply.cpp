@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/utf.h"
 #include "support/unicode_space.h"
+#include "support/utf.h"
 
 namespace vl {
 

@@ -1,10 +1,9 @@
 #pragma once
 // Reading what the host service program answers: its error report and its JSON answer line.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "support/error.h"
 

@@ -27,10 +27,9 @@ LocalClock machine_local_clock(std::int64_t utc_ms) {
     // The zone's rules for the instant's own year (they change over the years). Not
     // SystemTimeToTzSpecificLocalTimeEx: Wine 8 only has a stub for it that aborts.
     TIME_ZONE_INFORMATION zone{};
-    const bool converted =
-        (GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) &&
-         SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) ||
-        SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    const bool converted = (GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) &&
+                            SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) ||
+                           SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
     if (!converted) local = utc;
     return {local.wHour, local.wMinute};
 }

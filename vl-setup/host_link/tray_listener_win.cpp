@@ -48,7 +48,8 @@ bool read_exactly(HANDLE pipe, char* buffer, std::size_t count, Clock::time_poin
         DWORD got = 0;
         if (available > 0) {
             const DWORD want = static_cast<DWORD>(std::min<std::size_t>(available, count - done));
-            if (!ReadFile(pipe, buffer + done, want, &got, nullptr) && GetLastError() != ERROR_MORE_DATA)
+            if (!ReadFile(pipe, buffer + done, want, &got, nullptr) &&
+                GetLastError() != ERROR_MORE_DATA)
                 return false;
             done += got;
         }

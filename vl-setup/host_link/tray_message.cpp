@@ -2,9 +2,8 @@
 
 #include <array>
 #include <initializer_list>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace vl {
 
@@ -16,10 +15,25 @@ constexpr std::size_t max_depth = 127;  // the message object itself is level 1
 
 // Every name that is a field of some variant. Other members of the message object can never
 // matter, so their values are skipped as they are parsed instead of being kept.
-constexpr std::array<std::string_view, 19> known_member_names = {
-    "signaling_online", "remote_access_enabled", "locked_by_host", "paired", "display_code",
-    "active_sessions", "remote_pin_locked", "request_id", "controller_label", "fingerprint",
-    "user_email", "client_ip", "started", "info", "code", "error", "ok", "message", "no_session"};
+constexpr std::array<std::string_view, 19> known_member_names = {"signaling_online",
+                                                                 "remote_access_enabled",
+                                                                 "locked_by_host",
+                                                                 "paired",
+                                                                 "display_code",
+                                                                 "active_sessions",
+                                                                 "remote_pin_locked",
+                                                                 "request_id",
+                                                                 "controller_label",
+                                                                 "fingerprint",
+                                                                 "user_email",
+                                                                 "client_ip",
+                                                                 "started",
+                                                                 "info",
+                                                                 "code",
+                                                                 "error",
+                                                                 "ok",
+                                                                 "message",
+                                                                 "no_session"};
 
 bool is_known_member(std::string_view name) {
     for (auto known : known_member_names)
@@ -93,7 +107,8 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
         if (reason.empty()) reason = std::string("JSON geçersiz: ") + e.what();
         return false;
     }
@@ -254,8 +269,8 @@ std::unexpected<Error> rejected(std::string why) {
 }
 
 Result<ActiveSessionInfo> read_session(const Node& object) {
-    FieldReader in(object, {"session_id", "controller_label", "user_email", "client_ip",
-                            "started_at", "sas"});
+    FieldReader in(
+        object, {"session_id", "controller_label", "user_email", "client_ip", "started_at", "sas"});
     ActiveSessionInfo info;
     info.session_id = in.uuid("session_id");
     info.controller_label = in.text("controller_label");
@@ -280,7 +295,8 @@ Result<ServiceToTray> read_status(const Node& root) {
     status.remote_pin_locked = in.boolean("remote_pin_locked");
     if (in.problem) return rejected(*in.problem);
     for (const Node& entry : sessions->children) {
-        if (entry.kind != Kind::object) return rejected("\"active_sessions\" öğesi bir nesne değil");
+        if (entry.kind != Kind::object)
+            return rejected("\"active_sessions\" öğesi bir nesne değil");
         auto info = read_session(entry);
         if (!info) return std::unexpected(info.error());
         status.active_sessions.push_back(std::move(*info));
@@ -289,8 +305,8 @@ Result<ServiceToTray> read_status(const Node& root) {
 }
 
 Result<ServiceToTray> read_approval_request(const Node& root) {
-    FieldReader in(root, {"request_id", "controller_label", "fingerprint", "user_email",
-                          "client_ip"});
+    FieldReader in(root,
+                   {"request_id", "controller_label", "fingerprint", "user_email", "client_ip"});
     tray::ApprovalRequest request;
     request.request_id = in.uuid("request_id");
     request.controller_label = in.text("controller_label");
@@ -412,7 +428,8 @@ std::optional<TrayStatus> tray_status_of(const ServiceToTray& message) {
 
 std::uint32_t frame_body_length(std::span<const std::uint8_t, frame_header_size> header) {
     return static_cast<std::uint32_t>(header[0]) | static_cast<std::uint32_t>(header[1]) << 8 |
-           static_cast<std::uint32_t>(header[2]) << 16 | static_cast<std::uint32_t>(header[3]) << 24;
+           static_cast<std::uint32_t>(header[2]) << 16 |
+           static_cast<std::uint32_t>(header[3]) << 24;
 }
 
 std::string frame_header(std::uint32_t length) {

@@ -27,9 +27,7 @@ double segment_distance(double x, double y, double ax, double ay, double bx, dou
     return std::sqrt(ex * ex + ey * ey);
 }
 
-bool outside_tile(double x, double y) {
-    return rounded_box_distance(x - 16, y - 16, 8, 8) - 8 > 0;
-}
+bool outside_tile(double x, double y) { return rounded_box_distance(x - 16, y - 16, 8, 8) - 8 > 0; }
 
 bool is_white(double x, double y) {
     const double frame = rounded_box_distance(x - 16, y - 14.5, 6.5, 3.5);

@@ -117,7 +117,8 @@ std::vector<fs::path> send_to_folders() {
         if (!is_existing_directory(candidate)) continue;
         std::string text = display_text(candidate);
         bool known = false;
-        for (const auto& seen : found_text) known = known || equal_ascii_case_insensitive(seen, text);
+        for (const auto& seen : found_text)
+            known = known || equal_ascii_case_insensitive(seen, text);
         if (known) continue;
         found_text.push_back(std::move(text));
         found.push_back(std::move(candidate));

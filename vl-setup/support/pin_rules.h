@@ -10,7 +10,8 @@ namespace vl {
 namespace pin_message {
 inline constexpr std::string_view not_four_digits = "PIN tam olarak 4 rakam olmalıdır.";
 inline constexpr std::string_view mismatch = "PIN'ler eşleşmiyor.";
-inline constexpr std::string_view easy = "Bu PIN kolay tahmin edilir (1111, 1234, yıllar gibi). Başka bir PIN seçin.";
+inline constexpr std::string_view easy =
+    "Bu PIN kolay tahmin edilir (1111, 1234, yıllar gibi). Başka bir PIN seçin.";
 inline constexpr std::string_view enter_current = "Mevcut PIN'i girin (4 rakam).";
 inline constexpr std::string_view same_as_current = "Yeni PIN mevcut PIN'le aynı.";
 inline constexpr std::string_view enter_pin = "PIN'i girin (4 rakam).";

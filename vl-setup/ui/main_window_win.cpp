@@ -2,12 +2,12 @@
 
 #include <mutex>
 
+#include "flow/button_style.h"
 #include "flow/flow.h"
 #include "host_link/status_text_win.h"
 #include "ui/apply_model_win.h"
-#include "flow/button_style.h"
-#include "ui/window_paint_win.h"
 #include "ui/window_messages.h"
+#include "ui/window_paint_win.h"
 #include "ui/window_parts_win.h"
 
 namespace vl {
@@ -219,13 +219,8 @@ HWND create_main_window(HINSTANCE instance) {
 
 void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks& links) {
     // Never freed: the window procedure uses it until the process ends.
-    auto* session = new WindowSession{build_window_parts(window),
-                                      initial_ui_state(flags),
-                                      links,
-                                      links.effects,
-                                      {},
-                                      false,
-                                      {}};
+    auto* session = new WindowSession{
+        build_window_parts(window), initial_ui_state(flags), links, links.effects, {}, false, {}};
     session->ui.local_clock = machine_local_clock;
     session->applied = model_at_creation(session->ui);
     ui_state_slot().publish(session);

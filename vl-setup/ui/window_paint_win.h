@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "support/handles_win.h"
 #include "flow/layout_table.h"
+#include "support/handles_win.h"
 #include "ui/window_parts_win.h"
 
 namespace vl {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "flow/layout_table.h"
 #include "install/icon.h"
 #include "support/system_library_win.h"
 #include "support/text_win.h"
 #include "ui/colours.h"
 #include "ui/gdiplus_win.h"
-#include "flow/layout_table.h"
 
 namespace vl {
 

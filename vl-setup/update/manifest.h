@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "update/update_report.h"
 #include "support/error.h"
+#include "update/update_report.h"
 
 namespace vl {
 

@@ -98,8 +98,8 @@ void report(UpdateReportSlot& slot, const UpdateNotify& notify, UpdateReport val
     if (notify) notify();
 }
 
-void start_worker(UpdateReportSlot& slot, UpdateNotify notify,
-                  std::function<UpdateReport()> body, UpdateReport if_not_started) {
+void start_worker(UpdateReportSlot& slot, UpdateNotify notify, std::function<UpdateReport()> body,
+                  UpdateReport if_not_started) {
     try {
         std::thread([&slot, notify, body = std::move(body)] {
             report(slot, notify, body());
@@ -129,7 +129,8 @@ update_report::DownloadFinished download_update(const UpdateRelease& release,
 void start_update_check_worker(UpdateReportSlot& slot, UpdateNotify notify,
                                std::string_view origin) {
     start_worker(
-        slot, std::move(notify), [origin = std::string(origin)] { return check_for_update(origin); },
+        slot, std::move(notify),
+        [origin = std::string(origin)] { return check_for_update(origin); },
         update_report::CheckFailed{worker_not_started});
 }
 

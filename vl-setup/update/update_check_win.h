@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "support/result_slot.h"
-#include "update/update_report.h"
 #include "build_settings.h"
 #include "support/error.h"
+#include "support/result_slot.h"
+#include "update/update_report.h"
 
 namespace vl {
 
