@@ -36,6 +36,7 @@ public:
     bool answer_yes = false;
     bool clipboard_works = true;
     bool service_is_registered = false;
+    bool secrets_are_present = false;
     vl::Status installer_start;  // success unless set to an error
 
     // What the flow asked for, in order of kind.
@@ -49,6 +50,7 @@ public:
     int origin_opens = 0;
     int update_checks = 0;
     int service_queries = 0;
+    int secrets_queries = 0;
     int hides = 0;
     int shows = 0;
     int destroys = 0;
@@ -78,6 +80,10 @@ public:
     bool service_registered() override {
         ++service_queries;
         return service_is_registered;
+    }
+    bool secrets_present() override {
+        ++secrets_queries;
+        return secrets_are_present;
     }
     void hide_window() override { ++hides; }
     void show_window() override { ++shows; }

@@ -342,7 +342,9 @@ std::vector<Row> rows() {
          "",
          [](const vl::UiState& ui, const RecordingEffects& fx) {
              EXPECT_EQ(fx.service_queries, 1);
+             EXPECT_EQ(fx.secrets_queries, 1);
              EXPECT_TRUE(ui.installed);
+             EXPECT_FALSE(ui.secrets_present);
              EXPECT_EQ(text(ui, C::pin_box_1), "1357");
              EXPECT_EQ(text(ui, C::pin_box_2), "1357");
              EXPECT_TRUE(enabled(ui, C::main_button));
@@ -387,6 +389,7 @@ TEST(FlowResults, FailedInstallationReturnsToWelcomeWhenTheHostIsThere) {
     RecordingEffects fx;
     vl::UiState ui = at_welcome(fx, true, true);
     click(ui, fx, C::main_button);
+    fx.secrets_are_present = true;
     fx.service_is_registered = false;
     vl::on_job_result(ui, fx, failed_result("x"));
     EXPECT_EQ(ui.page, Page::ChoosePinPage);  // the service is gone now
@@ -400,6 +403,35 @@ TEST(FlowResults, FailedInstallationReturnsToWelcomeWhenTheHostIsThere) {
     vl::on_job_result(ui, fx, failed_result("y"));
     EXPECT_EQ(ui.page, Page::WelcomePage);
     EXPECT_EQ(text(ui, C::page_title), "Güncelleme");
+}
+
+// A first installation whose service failed to start after setup wrote the secrets: the host
+// is there now, so the page offers the update, not a new PIN.
+TEST(FlowResults, FailedFirstInstallationProbesTheSecretsAgain) {
+    struct Case {
+        bool registered;
+        bool secrets;
+        Page page;
+        const char* title;
+    };
+    const Case cases[] = {
+        {true, true, Page::WelcomePage, "Güncelleme"},
+        {true, false, Page::ChoosePinPage, "PIN belirleyin"},
+        {false, true, Page::ChoosePinPage, "PIN belirleyin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.registered << c.secrets);
+        RecordingEffects fx;
+        vl::UiState ui = at_working_install(fx);
+        ASSERT_FALSE(ui.secrets_present);
+        fx.service_is_registered = c.registered;
+        fx.secrets_are_present = c.secrets;
+        vl::on_job_result(ui, fx, failed_result("hizmet başlatılamadı"));
+        EXPECT_EQ(ui.page, c.page);
+        EXPECT_EQ(ui.installed, c.registered);
+        EXPECT_EQ(ui.secrets_present, c.secrets);
+        EXPECT_EQ(text(ui, C::page_title), c.title);
+    }
 }
 
 }  // namespace

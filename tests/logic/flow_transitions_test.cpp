@@ -46,9 +46,11 @@ Event pins(std::string a, std::string b, Event then) {
         then(ui, fx);
     };
 }
-Event registered_then(Event then) {
+// The service is registered when the event comes, and the secrets file is there or not.
+Event registered_then(Event then, bool secrets = false) {
     return [=](vl::UiState& ui, RecordingEffects& fx) {
         fx.service_is_registered = true;
+        fx.secrets_are_present = secrets;
         then(ui, fx);
     };
 }
@@ -160,7 +162,7 @@ std::vector<Row> rows() {
              click(ui, fx, C::main_button);
              return ui;
          },
-         registered_then(job_result(failed_result("x"))),
+         registered_then(job_result(failed_result("x")), true),
          Page::WelcomePage,
          {}},
         {"working: installation failed, secrets missing",

@@ -26,7 +26,7 @@ MachineFacts probe_machine() {
     MachineFacts facts;
     facts.installed =
         service_registered() && metadata_readable(install_dir() / widen(host::service_program));
-    facts.secrets_present = metadata_readable(secrets_file());
+    facts.secrets_present = secrets_file_present();
     if (const auto exe = running_exe_path()) {
         const auto folder = exe->parent_path();
         facts.in_install_folder =
@@ -34,6 +34,8 @@ MachineFacts probe_machine() {
     }
     return facts;
 }
+
+bool secrets_file_present() { return metadata_readable(secrets_file()); }
 
 void remove_update_folder_unless_running_from_it() {
     const auto folder = update_dir();

@@ -1,5 +1,6 @@
 #include "app/window_effects_win.h"
 
+#include "app/probes_win.h"
 #include "app/window_services_win.h"
 #include "app/workers_win.h"
 #include "install/service_control_win.h"
@@ -50,6 +51,8 @@ Status WindowEffects::start_downloaded_installer(const std::string& path) {
 }
 
 bool WindowEffects::service_registered() { return vl::service_registered(); }
+
+bool WindowEffects::secrets_present() { return secrets_file_present(); }
 
 void WindowEffects::hide_window() { ShowWindow(window_, SW_HIDE); }
 

@@ -20,6 +20,7 @@ public:
     void start_update_download(const UpdateRelease& release) override;
     Status start_downloaded_installer(const std::string& path) override;
     bool service_registered() override;
+    bool secrets_present() override;
     void hide_window() override;
     void show_window() override;
     void destroy_window() override;

@@ -39,6 +39,8 @@ public:
     virtual Status start_downloaded_installer(const std::string& path) = 0;
     // Whether the host service is registered now (the start-up probe, without the file test).
     virtual bool service_registered() = 0;
+    // Whether the host's secrets file exists now (the start-up probe).
+    virtual bool secrets_present() = 0;
     virtual void hide_window() = 0;
     // Shows the window, restores it if minimised and brings it to the foreground.
     virtual void show_window() = 0;

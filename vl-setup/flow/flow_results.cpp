@@ -71,7 +71,9 @@ void installation_result(UiState& ui, FlowEffects& effects, const JobResult& res
     }
     effects.message_box("Kurulum tamamlanamadı:\n\n" + *result.error, BoxIcon::Warning);
     set_enabled(ui, C::main_button, true);
-    ui.installed = effects.service_registered();  // secrets_present stays as probed at start
+    // Setup may have written the secrets before a later step failed: probe both again.
+    ui.installed = effects.service_registered();
+    ui.secrets_present = effects.secrets_present();
     show_page(ui, ui.installed && ui.secrets_present ? Page::WelcomePage : Page::ChoosePinPage);
 }
 
