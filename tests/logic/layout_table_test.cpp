@@ -46,6 +46,25 @@ TEST(Dip, NotANumberAndOverflow) {
     EXPECT_EQ(dip(2147483520.0f, 1.0f), 2147483520);  // the largest float below 2^31
 }
 
+// Radii are lengths like any other: at 120 and 168 DPI the unrounded product would differ.
+TEST(Dip, CornerRadiiAreTruncatedLikeLengths) {
+    struct Case {
+        vl::Corner corner;
+        unsigned dpi;
+        float expected;
+    };
+    const Case cases[] = {
+        {vl::Corner::Card, 96, 16},   {vl::Corner::Frame, 96, 10},   {vl::Corner::Button, 96, 10},
+        {vl::Corner::Card, 120, 20},  {vl::Corner::Frame, 120, 12},  {vl::Corner::Button, 120, 12},
+        {vl::Corner::Card, 144, 24},  {vl::Corner::Frame, 144, 15},  {vl::Corner::Card, 168, 28},
+        {vl::Corner::Frame, 168, 17}, {vl::Corner::Button, 168, 17},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vl::corner_radius(c.corner, vl::scale_for_dpi(c.dpi)), c.expected)
+            << static_cast<int>(c.corner) << " at " << c.dpi;
+    }
+}
+
 TEST(LayoutTable, EveryFramedAreaEnclosesItsControl) {
     for (LayoutForm form : all_forms) {
         for (const vl::FramedArea& area : vl::framed_areas(form)) {

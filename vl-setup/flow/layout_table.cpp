@@ -136,6 +136,11 @@ std::span<const FramedArea> framed_areas(LayoutForm form) {
     }
 }
 
+float corner_radius(Corner corner, float scale) {
+    const float radius_dip = corner == Corner::Card ? 16.0f : 10.0f;
+    return static_cast<float>(dip(radius_dip, scale));
+}
+
 std::optional<DipRect> placement_of(LayoutForm form, Control control) {
     for (const Placement& p : placements(form)) {
         if (p.control == control) return p.place;

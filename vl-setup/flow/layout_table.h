@@ -58,6 +58,11 @@ std::span<const Placement> placements(LayoutForm form);
 std::span<const FramedArea> framed_areas(LayoutForm form);
 std::optional<DipRect> placement_of(LayoutForm form, Control control);
 
+// Corner radii of the painted shapes, in DIP.
+enum class Corner : std::uint8_t { Card, Frame, Button };
+// A corner radius in device pixels, scaled like every other length: trunc(radius * scale).
+float corner_radius(Corner corner, float scale);
+
 // The window's DPI over 96, in single precision.
 float scale_for_dpi(unsigned dpi);
 // A DIP length as device pixels: trunc(value * scale) in single precision; NaN gives 0, a

@@ -44,7 +44,7 @@ void paint_header_and_card(HDC dc, const RECT& client, const WindowParts& parts)
         {FillStyle::Kind::VerticalGradient, colour::with_alpha(colour::header_top, colour::opaque),
          colour::with_alpha(colour::window_background, colour::opaque)},
         false, 0);
-    fill_rounded_rect(dc, scaled(16, 92, 544, 468, s), 16.0f * s,
+    fill_rounded_rect(dc, scaled(16, 92, 544, 468, s), corner_radius(Corner::Card, s),
                       {FillStyle::Kind::Solid, colour::with_alpha(colour::card, colour::opaque)},
                       true, colour::card_border);
     if (parts.paint_icon != nullptr) {
@@ -81,7 +81,7 @@ void paint_frames(HDC dc, const WindowParts& parts, std::span<const FramedArea> 
             continue;  // its own flag, not its parents'
         const std::uint32_t outline = control == focus ? colour::focus_frame : colour::frame_border;
         fill_rounded_rect(
-            dc, scaled(frame, parts.scale), 10.0f * parts.scale,
+            dc, scaled(frame, parts.scale), corner_radius(Corner::Frame, parts.scale),
             {FillStyle::Kind::Solid, colour::with_alpha(colour::field, colour::opaque)}, true,
             outline);
     }
@@ -136,7 +136,7 @@ void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& par
 
     fill_solid(dc, rect, colour::card);
     const std::uint8_t alpha = disabled ? colour::disabled_alpha : colour::opaque;
-    const float radius = 10.0f * parts.scale;
+    const float radius = corner_radius(Corner::Button, parts.scale);
     if (accent) {
         const FillStyle fill{
             FillStyle::Kind::HorizontalGradient,
