@@ -1,6 +1,8 @@
 // Install locations under Wine, with real environment variables and folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "install/layout_win.h"
 #include "support/win_test_support.h"
 
@@ -100,6 +102,45 @@ TEST_F(SendToFolders, UnlistableUsersFolderGivesOnlyTheOwnEntry) {
         ScopedEnv appdata(L"APPDATA", (users / L"Empty").wstring());
         EXPECT_TRUE(vl::send_to_folders().empty());
     }
+}
+
+// Listing order is the file system's; these tests compare sets.
+std::vector<std::wstring> sorted(const std::vector<fs::path>& paths) {
+    std::vector<std::wstring> texts;
+    for (const auto& p : paths) texts.push_back(p.wstring());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+TEST_F(SendToFolders, PublicWithATrailingSeparatorStillNamesItsParent) {
+    ScopedEnv appdata(L"APPDATA", std::nullopt);
+    for (const std::wstring tail : {L"\\", L"\\\\", L"/"}) {
+        ScopedEnv pub(L"PUBLIC", (users / L"Public").wstring() + tail);
+        SCOPED_TRACE(vl::display_text(users / L"Public") + vl::display_text(tail));
+        EXPECT_EQ(vl::users_folder(users / (L"Public" + tail)).wstring(), users.wstring());
+        EXPECT_EQ(sorted(vl::send_to_folders()), sorted({send_to(L"Other"), send_to(L"Owner")}));
+    }
+    EXPECT_EQ(vl::users_folder(L"Q:\\").wstring(), L"C:\\Users");
+    EXPECT_EQ(vl::users_folder(L"Public").wstring(), L"C:\\Users");
+}
+
+TEST_F(SendToFolders, AnUnreadableEntrySkipsOnlyThatEntry) {
+    auto listing = vl::FolderListing::open(users);
+    ASSERT_TRUE(listing);
+    std::vector<vl::Result<fs::path>> entries;
+    entries.push_back(std::unexpected(vl::Error("okunamadı")));
+    while (auto entry = listing->next()) entries.push_back(*entry);
+    entries.insert(entries.begin() + 2, std::unexpected(vl::Error("okunamadı")));
+    std::size_t at = 0;
+    std::vector<fs::path> found;
+    vl::add_profile_send_to_folders(
+        [&]() -> std::optional<vl::Result<fs::path>> {
+            if (at == entries.size()) return std::nullopt;
+            return entries[at++];
+        },
+        found);
+    EXPECT_EQ(at, entries.size());
+    EXPECT_EQ(sorted(found), sorted({send_to(L"Other"), send_to(L"Owner")}));
 }
 
 TEST(PathComparison, ComponentsWithExactCase) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "install/layout_names.h"
+#include "support/os_error_win.h"
 #include "support/text_win.h"
 #include "support/utf.h"
 #include "vl-core/host_data.h"
@@ -94,26 +95,73 @@ std::vector<fs::path> shortcut_paths() {
 }
 
 std::vector<fs::path> send_to_folders() {
-    const fs::path public_dir = env_text_or(L"PUBLIC", layout::public_fallback);
-    fs::path users = public_dir.parent_path();
-    if (users.empty() || users == public_dir) users = L"C:\\Users";
-
     std::vector<fs::path> found;
-    std::vector<std::string> found_text;
     if (const auto appdata = read_env(L"APPDATA")) {
         fs::path own = fs::path(*appdata) / send_to_tail;
-        if (is_existing_directory(own)) {
-            found_text.push_back(display_text(own));
-            found.push_back(std::move(own));
-        }
+        if (is_existing_directory(own)) found.push_back(std::move(own));
     }
+    auto listing =
+        FolderListing::open(users_folder(env_text_or(L"PUBLIC", layout::public_fallback)));
+    if (!listing) return found;
+    add_profile_send_to_folders([&] { return listing->next(); }, found);
+    return found;
+}
 
-    std::error_code ec;
-    fs::directory_iterator it(users, ec);
-    if (ec) return found;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        fs::path candidate = it->path() / profile_send_to_tail;
+fs::path users_folder(fs::path public_dir) {
+    // "C:\Users\Public\" names the same folder as "C:\Users\Public": drop the empty last part.
+    while (!public_dir.has_filename() && public_dir.has_relative_path()) {
+        public_dir = public_dir.parent_path();
+    }
+    const fs::path parent = public_dir.parent_path();
+    if (parent.empty() || parent == public_dir) return L"C:\\Users";
+    return parent;
+}
+
+std::optional<FolderListing> FolderListing::open(const fs::path& folder) {
+    WIN32_FIND_DATAW data{};
+    UniqueFind find(FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, 0));
+    if (!find) return std::nullopt;
+    FolderListing listing;
+    listing.folder_ = folder;
+    listing.find_ = std::move(find);
+    listing.first_ = data.cFileName;
+    return listing;
+}
+
+std::optional<Result<fs::path>> FolderListing::next() {
+    for (;;) {
+        std::wstring name;
+        if (first_) {
+            name = *std::exchange(first_, std::nullopt);
+        } else {
+            if (!find_) return std::nullopt;
+            WIN32_FIND_DATAW data{};
+            if (!FindNextFileW(find_.get(), &data)) {
+                const DWORD code = GetLastError();
+                // A failure right after a failure would only repeat itself: the listing ends.
+                if (code == ERROR_NO_MORE_FILES || failed_last_) {
+                    find_.reset();
+                    return std::nullopt;
+                }
+                failed_last_ = true;
+                return fail(Error(os_error_text(code)));
+            }
+            name = data.cFileName;
+        }
+        failed_last_ = false;
+        if (name == L"." || name == L"..") continue;
+        return folder_ / name;
+    }
+}
+
+void add_profile_send_to_folders(const std::function<std::optional<Result<fs::path>>()>& next,
+                                 std::vector<fs::path>& found) {
+    std::vector<std::string> found_text;
+    for (const auto& path : found) found_text.push_back(display_text(path));
+    while (auto entry = next()) {
+        if (!*entry) continue;  // an entry that cannot be read is skipped, not the rest
+        fs::path candidate = **entry / profile_send_to_tail;
         if (!is_existing_directory(candidate)) continue;
         std::string text = display_text(candidate);
         bool known = false;
@@ -123,7 +171,6 @@ std::vector<fs::path> send_to_folders() {
         found_text.push_back(std::move(text));
         found.push_back(std::move(candidate));
     }
-    return found;
 }
 
 std::string display_text(const fs::path& path) { return narrow(path.native()); }

@@ -2,9 +2,14 @@
 // Every location the program creates, reads or removes. Plain functions of the process
 // environment, evaluated afresh on every call; only send_to_folders looks at the disk.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/error.h"
+#include "support/handles_win.h"
 
 namespace vl {
 
@@ -19,6 +24,30 @@ fs::path secrets_file();
 // Desktop first, Start menu second.
 std::vector<fs::path> shortcut_paths();
 std::vector<fs::path> send_to_folders();
+
+// The parts of send_to_folders, apart for tests.
+// The folder that holds the profiles: the parent of PUBLIC (a trailing separator names no extra
+// part), or "C:\Users" when PUBLIC has none.
+fs::path users_folder(fs::path public_dir);
+// The entries of a folder in listing order, without "." and "..".
+class FolderListing {
+public:
+    // Nothing when the folder cannot be listed.
+    static std::optional<FolderListing> open(const fs::path& folder);
+    // The next entry's full path, its read error, or nullopt at the end.
+    std::optional<Result<fs::path>> next();
+
+private:
+    FolderListing() = default;
+    fs::path folder_;
+    UniqueFind find_;
+    std::optional<std::wstring> first_;
+    bool failed_last_ = false;
+};
+// Appends each listed profile's existing SendTo folder that is not in `found` yet (compared
+// without ASCII letter case); an entry that could not be read is skipped.
+void add_profile_send_to_folders(const std::function<std::optional<Result<fs::path>>()>& next,
+                                 std::vector<fs::path>& found);
 
 // A path as text for other programs (registry data, scripts, command lines): UTF-8, with any
 // non-Unicode part replaced by U+FFFD.
