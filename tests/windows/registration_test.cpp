@@ -89,6 +89,18 @@ TEST(FolderAccess, ListDropsInheritedEntriesAndReplacesGrantsOfTheThreeAccounts)
               L"D:P" + grants);
 }
 
+// Rules that could not be read are unknown: replacing them with the three grants alone would
+// drop every explicit rule the folder has.
+TEST(FolderAccess, NothingIsAppliedWhenTheCurrentRulesCannotBeRead) {
+    const vl::Result<const ACL*> unreadable = std::unexpected(vl::Error("Erişim engellendi."));
+    EXPECT_FALSE(vl::acl_to_apply(unreadable));
+
+    const auto from_none = vl::acl_to_apply(vl::Result<const ACL*>(nullptr));
+    ASSERT_TRUE(from_none);  // read fine, but no list at all: the three grants
+    EXPECT_EQ(protected_dacl_sddl(reinterpret_cast<const ACL*>(from_none->data())),
+              L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
+}
+
 TEST(FolderAccess, ApplyingToARealFolderIsQuiet) {
     TempDir dir;
     vl::restrict_folder_access(dir.path());

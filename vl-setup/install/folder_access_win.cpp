@@ -3,6 +3,7 @@
 #include <aclapi.h>
 
 #include <array>
+#include <optional>
 
 #include "support/os_error_win.h"
 
@@ -86,13 +87,22 @@ Result<std::vector<std::uint8_t>> install_folder_acl(const ACL* current) {
     return bytes;
 }
 
+std::optional<std::vector<std::uint8_t>> acl_to_apply(const Result<const ACL*>& current) {
+    if (!current) return std::nullopt;  // unknown rules stay as they are
+    auto acl = install_folder_acl(*current);
+    if (!acl) return std::nullopt;
+    return std::move(*acl);
+}
+
 void restrict_folder_access(const std::filesystem::path& dir) {
     PACL current = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     std::wstring name = dir.wstring();
     const DWORD got = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
                                             nullptr, nullptr, &current, nullptr, &descriptor);
-    auto acl = install_folder_acl(got == ERROR_SUCCESS ? current : nullptr);
+    Result<const ACL*> read = current;
+    if (got != ERROR_SUCCESS) read = fail(Error(os_error_text(got)));
+    auto acl = acl_to_apply(read);
     if (descriptor != nullptr) LocalFree(descriptor);
     if (!acl) return;
     SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
