@@ -6,6 +6,7 @@
 
 #include "install/icon.h"
 #include "install/install_win.h"
+#include "install/payloads_win.h"
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
 #include "support/install_test_support.h"
@@ -170,6 +171,39 @@ TEST_F(Install, FailedFirstInstallationStartsNothing) {
     EXPECT_FALSE(runs_from(tray));
     // Files written before the failing step stay.
     EXPECT_EQ(read_bytes(dir / L"velmoranth-service.exe"), machine.payload(vl::Payload::Service));
+}
+
+// This test program carries no payloads: the program's own source finds none, and a source
+// that fails for one payload stops the installation at that payload's step.
+TEST_F(Install, PayloadThatCannotBeHadFailsItsStepAndWritesNothing) {
+    const auto missing = vl::payload_bytes(vl::Payload::Session);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().message.find("velmoranth-session.exe"), std::string::npos)
+        << missing.error().line();
+
+    const auto first = vl::install("5813", api, vl::payload_bytes);
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error().message,
+              "velmoranth-service.exe yazılamadı (dosya kullanımda olabilir)");
+    ASSERT_FALSE(first.error().causes.empty());
+    EXPECT_NE(first.error().causes[0].find("velmoranth-service.exe"), std::string::npos)
+        << first.error().line();
+    EXPECT_FALSE(fs::exists(dir / L"velmoranth-service.exe"));
+
+    const vl::PayloadSource without_tray =
+        [&](vl::Payload p) -> vl::Result<std::span<const std::uint8_t>> {
+        if (p == vl::Payload::Tray)
+            return vl::fail("program içinde velmoranth-tray.exe bulunamadı");
+        return std::span<const std::uint8_t>(machine.payload(p));
+    };
+    const auto second = vl::install("5813", api, without_tray);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(),
+              vl::Error("velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)",
+                        {"program içinde velmoranth-tray.exe bulunamadı"}));
+    EXPECT_EQ(read_bytes(dir / L"velmoranth-session.exe"), machine.payload(vl::Payload::Session));
+    EXPECT_FALSE(fs::exists(dir / L"velmoranth-tray.exe"));
+    EXPECT_FALSE(vl::service_registered());
 }
 
 TEST_F(Install, RemovalLeavesOnlyTheHostData) {

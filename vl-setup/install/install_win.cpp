@@ -50,7 +50,10 @@ Status create_install_folder(const fs::path& dir) {
 
 Status write_payloads(const fs::path& dir, const PayloadSource& payloads) {
     for (const auto& info : payload_table()) {
-        auto written = write_file_replacing(dir / widen(info.file_name), payloads(info.payload));
+        // A payload that cannot be had fails its step; it is never written as an empty file.
+        const auto bytes = payloads(info.payload);
+        Status written = bytes ? write_file_replacing(dir / widen(info.file_name), *bytes)
+                               : Status(fail(bytes.error()));
         if (!written)
             return fail(written.error().wrapped(std::string(info.file_name) + in_use_suffix));
     }

@@ -21,8 +21,8 @@ struct InstallResult {
 };
 
 // Where the host programs' bytes come from: the program passes payload_bytes (its own
-// resources); tests pass the built files.
-using PayloadSource = std::function<std::span<const std::uint8_t>(Payload)>;
+// resources); tests pass the built files. An error means the payload cannot be had.
+using PayloadSource = std::function<Result<std::span<const std::uint8_t>>(Payload)>;
 
 // pin: present for a first installation or a repair; absent for an update that keeps the
 // setup. Nothing is rolled back on failure, but a service that was registered before is

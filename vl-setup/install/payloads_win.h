@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "support/error.h"
+
 namespace vl {
 
 enum class Payload { Service, Session, Tray };
@@ -17,7 +19,8 @@ struct PayloadInfo {
 // In the order the install procedure writes them.
 std::span<const PayloadInfo> payload_table();
 
-// The embedded bytes, without a copy; empty when the resource is missing (a broken build).
-std::span<const std::uint8_t> payload_bytes(Payload payload);
+// The embedded bytes, without a copy. A missing, unreadable or empty resource (a broken build)
+// is an error whose message names the payload.
+Result<std::span<const std::uint8_t>> payload_bytes(Payload payload);
 
 }  // namespace vl
