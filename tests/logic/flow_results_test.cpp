@@ -434,4 +434,33 @@ TEST(FlowResults, FailedFirstInstallationProbesTheSecretsAgain) {
     }
 }
 
+// A worker that could not start still answers the page that waits for it: an access switch lets
+// go of its pending mark, so live access flags apply again.
+TEST(FlowResults, AJobWhoseWorkerCannotStartLeavesNothingPending) {
+    RecordingEffects fx;
+    vl::UiState ui = unlocked_manager(fx);
+    fx.answer_yes = true;
+    click(ui, fx, C::access_button);
+    ASSERT_TRUE(ui.access_change_pending);
+    const vl::Job job = fx.jobs.back();
+    RecordingEffects after;
+    vl::on_job_result(ui, after, vl::not_started_result(job));
+    EXPECT_FALSE(ui.access_change_pending);
+    EXPECT_EQ(after.boxes, std::vector<Box>{warn("Ayar değiştirilemedi:\n\nİşlem başlatılamadı.")});
+    EXPECT_TRUE(ui.remote_access_on);
+    EXPECT_TRUE(enabled(ui, C::access_button));
+
+    vl::ActiveSessionInfo session;
+    session.controller_label = "Telefon";
+    vl::on_tray_status(ui, vl::TrayStatus{{session}, false});
+    EXPECT_FALSE(ui.remote_access_on);  // the live flag is applied again
+
+    // A code request on the installer's result page keeps that page, as its own failure does.
+    RecordingEffects installer_fx;
+    vl::UiState at_result = at_installer_result(installer_fx);
+    vl::on_job_result(at_result, installer_fx, vl::not_started_result(vl::job::NewPairingCode{}));
+    EXPECT_EQ(at_result.page, Page::ResultPage);
+    EXPECT_EQ(text(at_result, C::message_line), "İşlem başlatılamadı.");
+}
+
 }  // namespace

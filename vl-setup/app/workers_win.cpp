@@ -38,9 +38,7 @@ void start_job(const Job& job, HWND window) {
         std::thread([job, notify] { run_job(job, job_result_slot(), notify); }).detach();
     } catch (const std::system_error&) {
         // No thread: report it like any failed job so the page does not wait for ever.
-        JobResult result = blank_job_result();
-        result.error = "İşlem başlatılamadı.";
-        job_result_slot().store(std::move(result));
+        job_result_slot().store(not_started_result(job));
         notify();
     }
 }

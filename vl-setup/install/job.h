@@ -54,6 +54,9 @@ struct JobResult {
 };
 
 JobResult blank_job_result();
+// What a job reports when its worker cannot be started: "İşlem başlatılamadı.", with the marks
+// of that job kind's own failure (an access switch, a code request) so the page handles it as one.
+JobResult not_started_result(const Job& job);
 // The error's one line for the result: message, then ": " and each cause in order.
 std::string error_line(const Error& error);
 
