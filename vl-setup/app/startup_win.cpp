@@ -10,6 +10,7 @@
 #include "app/window_effects_win.h"
 #include "app/workers_win.h"
 #include "flow/launch.h"
+#include "install/uninstall_win.h"
 #include "support/process_arguments_win.h"
 #include "ui/main_window_win.h"
 #include "ui/window_messages.h"
@@ -94,6 +95,7 @@ int run_program() {
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     run_message_loop(window);
+    finish_folder_removal_at_exit();
     return 0;
 }
 

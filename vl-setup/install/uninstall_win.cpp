@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <optional>
+
 #include "host_link/host_programs.h"
 #include "host_link/service_client_win.h"
 #include "install/folder_removal.h"
@@ -11,6 +14,7 @@
 #include "install/shortcuts_win.h"
 #include "install/uninstall_entry_win.h"
 #include "support/command_runner_win.h"
+#include "support/running_exe_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -21,6 +25,33 @@ constexpr DWORD pause_before_deleting_ms = 800;
 
 bool file_exists(const fs::path& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The folder this process has handed to the delayed removal, if any; written by the job
+// runner's worker, read at the program's end.
+class RemovedFolder {
+public:
+    void remember(const fs::path& dir) {
+        std::lock_guard lock(mutex_);
+        dir_ = dir;
+    }
+    std::optional<fs::path> get() {
+        std::lock_guard lock(mutex_);
+        return dir_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<fs::path> dir_;
+};
+
+RemovedFolder& removed_folder() {
+    static RemovedFolder folder;
+    return folder;
+}
+
+void start_delayed_folder_removal(const fs::path& dir) {
+    (void)start_detached("cmd", {"/c", delayed_folder_removal_script(display_text(dir))}, true);
 }
 
 }  // namespace
@@ -38,7 +69,18 @@ void uninstall() {
         DeleteFileW((dir / widen(name)).c_str());
     }
     // This program usually runs from the folder; cmd removes it once we have had time to exit.
-    (void)start_detached("cmd", {"/c", delayed_folder_removal_script(display_text(dir))}, true);
+    start_delayed_folder_removal(dir);
+    removed_folder().remember(dir);
+}
+
+void finish_folder_removal_at_exit() {
+    const auto dir = removed_folder().get();
+    if (!dir) return;
+    const auto exe = running_exe_path();
+    if (!exe || !path_starts_with(*exe, *dir)) return;
+    // The first removal could not take this program's own file while it ran (the owner read
+    // the removal page for more than a few seconds); this one runs after we have exited.
+    start_delayed_folder_removal(*dir);
 }
 
 }  // namespace vl
