@@ -103,6 +103,15 @@ void WindowDriver::key(UINT virtual_key) const {
     PostMessageW(target, WM_KEYUP, virtual_key, 0xC0000001);
 }
 
+void WindowDriver::typed_key(WORD virtual_key) const {
+    SetForegroundWindow(main_);
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = virtual_key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
 void WindowDriver::close_box() const { PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool WindowDriver::wait_for_title(const std::string& utf8) const {

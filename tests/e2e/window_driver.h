@@ -73,7 +73,10 @@ public:
     void set_text(Ctl c, const std::string& utf8) const;
     void click(Ctl c) const;           // posted BM_CLICK, so a message box does not block us
     void key(UINT virtual_key) const;  // WM_KEYDOWN/UP posted to the focused control
-    void close_box() const;            // SC_CLOSE, as the caption's close box sends it
+    // A key pressed and released on the keyboard (SendInput, the window brought to the
+    // foreground first): the system decides where it goes, as it does for a person.
+    void typed_key(WORD virtual_key) const;
+    void close_box() const;  // SC_CLOSE, as the caption's close box sends it
 
     // Waits until the page title reads as given (the flow changes it on every page switch).
     bool wait_for_title(const std::string& utf8) const;

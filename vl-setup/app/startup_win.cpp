@@ -36,12 +36,27 @@ void hand_over_to(HWND running, bool pin_change) {
     PostMessageW(running, MSG_SHOW_MANAGER, pin_change ? 1 : 0, 0);  // a failure changes nothing
 }
 
+// When the focused control is disabled (the main button while its job runs) the focus is
+// nowhere, and the system gives keys to the active window as system keys, which dialog
+// navigation ignores. Without Alt held (context bit clear) Enter, Tab and Escape are read as
+// the plain keys they are, so they work as they do with a control focused.
+void read_unfocused_navigation_key(HWND main_window, MSG& message) {
+    if (message.hwnd != main_window || GetFocus() != nullptr) return;
+    if (message.message != WM_SYSKEYDOWN && message.message != WM_SYSKEYUP) return;
+    constexpr LPARAM alt_held = LPARAM{1} << 29;
+    if ((message.lParam & alt_held) != 0) return;
+    if (message.wParam != VK_RETURN && message.wParam != VK_TAB && message.wParam != VK_ESCAPE)
+        return;
+    message.message = message.message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP;
+}
+
 void run_message_loop(HWND main_window) {
     MSG message;
     for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return;  // WM_QUIT
         if (got == -1) continue;
+        read_unfocused_navigation_key(main_window, message);
         if (IsDialogMessageW(main_window, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
