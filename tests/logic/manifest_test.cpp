@@ -92,7 +92,9 @@ TEST(Manifest, NeedsExactlyOneJsonValue) {
         good + good, good + " {}", good + "\f", "", bom, "{\"version\":", " " + bom + good,
         good.substr(0, good.size() - 1),
         // Numbers beyond a double's range are refused, not thrown out of the reader.
-        "1e999", "{\"version\":\"1\",\"sha256\":1e400,\"file\":\"a\"}"};
+        "1e999", "{\"version\":\"1\",\"sha256\":1e400,\"file\":\"a\"}",
+        // A NUL byte is not white space, whatever follows it.
+        good + std::string("\0", 1), good + std::string("\0{}", 3), good + std::string(" \0x", 3)};
     for (const std::string& body : bodies) {
         const auto release = vl::read_manifest(body);
         ASSERT_FALSE(release.has_value()) << body;

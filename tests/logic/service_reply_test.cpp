@@ -96,6 +96,16 @@ TEST(ServiceReply, AnswerIsTheLastLineThatOpensABrace) {
     }
 }
 
+TEST(ServiceReply, ANulByteIsNeverWhiteSpace) {
+    for (const std::string& out :
+         {std::string("{\"a\":1}\0", 8), std::string("{\"a\":1} \0 x\n", 12),
+          std::string("{\"a\":\"\0\"}\n", 10)}) {
+        const auto value = vl::parse_last_json_line(out);
+        ASSERT_FALSE(value.has_value()) << out;
+        EXPECT_EQ(value.error(), vl::Error("JSON metninde NUL baytı var"));
+    }
+}
+
 TEST(ServiceReply, NoBraceLineIsUnexpectedOutput) {
     for (const std::string out : {"", "\n", "ok\n", "  \n[1,2]\n", "\"{\"\n", "x {\"a\":1}\n"}) {
         const auto value = vl::parse_last_json_line(out);

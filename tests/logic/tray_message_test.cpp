@@ -115,6 +115,12 @@ TEST(TrayMessage, AcceptsTheLatitudeTheFormatAllows) {
         {"send files without no_session", object_of(without(good_send_files, "no_session"))},
         {"escapes in texts",
          object_of(replaced(good_status, "display_code", "\"\\u00e7\\ud83d\\udd12\\n\""))},
+        // Ignored whatever they hold: numbers beyond a double's range too.
+        {"huge numbers in extra members",
+         object_of(plus(plus(plus(good_status, "x", "1e999"), "y", "[-1E+400,{\"z\":1e-999}]"),
+                        "big", "1" + std::string(400, '0')))},
+        {"a huge number in an extra member of a session",
+         object_of(status_with_session(plus(good_session, "n", "-2.5e99999")))},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(vl::decode_service_to_tray(c.body).has_value()) << c.name;
@@ -130,6 +136,10 @@ TEST(TrayMessage, RejectsEverythingElse) {
         {"fields without a tag", object_of(without(good_status, "op")), "\"op\" yok"},
         {"a second object after the first", good + "{}", "JSON"},
         {"a byte after the value", good + " x", "JSON"},
+        {"a NUL after the value", good + std::string("\0", 1), "NUL"},
+        {"a NUL and anything after the value", good + std::string(" \0{}x", 5), "NUL"},
+        {"a raw NUL inside a text",
+         object_of(replaced(good_status, "display_code", std::string("\"a\0b\"", 5))), "NUL"},
         {"an array", "[\"status\"]", "JSON nesnesi değil"},
         {"a string", "\"status\"", "JSON nesnesi değil"},
         {"a byte order mark", "\xEF\xBB\xBF" + good, "bayt"},
@@ -154,6 +164,12 @@ TEST(TrayMessage, RejectsEverythingElse) {
         {"paired as a string", object_of(replaced(good_status, "paired", "\"true\"")),
          "\"paired\" türü"},
         {"paired as null", object_of(replaced(good_status, "paired", "null")), "\"paired\" türü"},
+        {"paired as a huge number", object_of(replaced(good_status, "paired", "1e999")),
+         "\"paired\" türü"},
+        {"words that are not numbers stay refused",
+         object_of(plus(plus(good_status, "x", "01"), "y", "1e5e5")), "JSON"},
+        {"a malformed number", object_of(plus(good_status, "x", "1.5.3")), "JSON"},
+        {"a minus alone", object_of(plus(good_status, "x", "-")), "JSON"},
         {"paired twice", object_of(plus(good_status, "paired", "true")), "\"paired\" iki kez"},
         {"display code as a number", object_of(replaced(good_status, "display_code", "123")),
          "türü"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/json_text.h"
 #include "support/unicode_space.h"
 #include "support/utf.h"
 
@@ -96,6 +97,7 @@ Result<nlohmann::json> parse_last_json_line(std::string_view stdout_bytes) {
         return trim_unicode_space(line).starts_with('{');
     });
     if (answer == lines.rend()) return fail("Beklenmeyen çıktı");
+    if (holds_nul_byte(*answer)) return fail(json_nul_byte_text);
     try {
         return nlohmann::json::parse(answer->begin(), answer->end());
     } catch (const nlohmann::json::exception& e) {

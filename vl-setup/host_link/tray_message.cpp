@@ -1,9 +1,12 @@
 #include "host_link/tray_message.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <utility>
+
+#include "support/json_text.h"
 
 namespace vl {
 
@@ -404,13 +407,69 @@ std::int64_t days_from_civil(int y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, the whole word.
+bool is_json_number(std::string_view word) {
+    std::size_t at = 0;
+    auto digits_from = [&](std::size_t from) {
+        at = from;
+        while (at < word.size() && is_digit(word[at])) ++at;
+        return at > from;
+    };
+    if (at < word.size() && word[at] == '-') ++at;
+    if (at < word.size() && word[at] == '0')
+        ++at;
+    else if (!digits_from(at))
+        return false;
+    if (at < word.size() && word[at] == '.' && !digits_from(at + 1)) return false;
+    if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+        std::size_t from = at + 1;
+        if (from < word.size() && (word[from] == '+' || word[from] == '-')) ++from;
+        if (!digits_from(from)) return false;
+    }
+    return at == word.size();
+}
+
+bool is_word_byte(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+// No field of any variant is a number, so a number's value never matters: in a field it is
+// the wrong type whatever it holds, in any other member it is ignored. The library refuses a
+// number beyond a double's range outright, which would reject a message over a member that
+// must be ignored. So every number outside the strings is written as 0 first. Only a word that
+// is one whole JSON number is replaced, and by a number, so the library accepts and refuses
+// exactly what it would have.
+std::string numbers_as_zero(std::string_view body) {
+    std::string out;
+    out.reserve(body.size());
+    std::size_t i = 0;
+    while (i < body.size()) {
+        std::size_t end = i + 1;
+        if (body[i] == '"') {
+            while (end < body.size() && body[end] != '"') end += body[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, body.size());
+        } else if (is_word_byte(body[i])) {
+            while (end < body.size() && is_word_byte(body[end])) ++end;
+        }
+        const std::string_view piece = body.substr(i, end - i);
+        out += is_json_number(piece) ? std::string_view("0") : piece;
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 Result<ServiceToTray> decode_service_to_tray(std::string_view body) {
     // The parser would pass over a byte order mark; only white space may lead.
     if (body.starts_with("\xEF\xBB\xBF")) return rejected("bayt sırası işareti");
+    if (holds_nul_byte(body)) return rejected(json_nul_byte_text);
+    const std::string text = numbers_as_zero(body);
     TreeBuilder tree;
-    const bool parsed = json::sax_parse(body.data(), body.data() + body.size(), &tree,
+    const bool parsed = json::sax_parse(text.data(), text.data() + text.size(), &tree,
                                         json::input_format_t::json, /*strict=*/true,
                                         /*ignore_comments=*/false);
     if (!parsed || !tree.root) return rejected(tree.reason.empty() ? "JSON geçersiz" : tree.reason);

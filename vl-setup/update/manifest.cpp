@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_settings.h"
+#include "support/json_text.h"
 #include "support/utf.h"
 
 namespace vl {
@@ -39,6 +40,7 @@ Result<std::string> string_member(const nlohmann::json& document, const char* na
 }
 
 Result<nlohmann::json> parse_one_value(const std::string& text) {
+    if (holds_nul_byte(text)) return fail("sürüm bilgisi okunamadı", json_nul_byte_text);
     try {
         // A strict parse accepts only white space (space, tab, LF, CR) after the value.
         return nlohmann::json::parse(text, nullptr, true, false);
