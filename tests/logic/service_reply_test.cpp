@@ -58,6 +58,20 @@ TEST(ServiceReply, FailureWithNothingToSayReadsOperationFailed) {
     EXPECT_EQ(vl::service_failure_message("Error: bozuk \xff yazı\n"), "bozuk \xef\xbf\xbd yazı");
 }
 
+TEST(ServiceReply, TheServicesWordsCannotHideOrFakeTheMessage) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    // A well-formed report reads exactly as before.
+    EXPECT_EQ(vl::service_failure_message("Error: A\n\nCaused by:\n    B\n"), "A (B)");
+    EXPECT_EQ(vl::service_failure_message(std::string("Error: PIN yanlış\0 (ok)\n", 25)),
+              "PIN yanlış" + fffd + " (ok)");
+    EXPECT_EQ(vl::service_failure_message("Error: \xE2\x80\xAEtamam\n"), fffd + "tamam");
+    // Without an error line the whole text is shown, its line breaks made visible.
+    EXPECT_EQ(vl::service_failure_message("panicked\n\n\n\nat main\n"),
+              "panicked" + fffd + fffd + fffd + fffd + "at main");
+    EXPECT_EQ(vl::service_failure_message("Error: " + std::string(1000, 'x') + "\n"),
+              std::string(299, 'x') + "…");
+}
+
 struct AnswerCase {
     std::string out;
     std::string value;  // dump of the expected value, or empty when an error is expected

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host_link/status_text.h"
 
@@ -74,6 +75,51 @@ TEST(SessionStatusText, EntriesKeepTheirOrderJoinedByCrLf) {
     EXPECT_EQ(text_for({first, second}), expected);
     // Shown even while connecting is switched off.
     EXPECT_EQ(text_for({first, second}, false), expected);
+}
+
+// Each line of the text: CR LF between the entries, LF inside one.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return lines;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
+
+TEST(SessionStatusText, WhatTheRemoteSideWritesCannotHideOrMoveTheOtherLines) {
+    const std::string rlo = "\xE2\x80\xAE";
+    const std::string hostile[] = {
+        std::string("Friend\0hidden", 13),
+        "Friend" + std::string(30, '\n') + "IP 6.6.6.6",
+        "\r\n\r\n\r\n",
+        rlo + "gnihton",
+        std::string(500, 'W'),
+    };
+    for (const std::string& text : hostile) {
+        const auto first = session(text, text, "10.0.0.2", dec22_2130_utc, "ABCDEF");
+        const auto second = session("Laptop", "", text, dec22_0630_utc, text);
+        const auto lines = lines_of(text_for({first, second}));
+        ASSERT_EQ(lines.size(), 4u) << text;
+        EXPECT_TRUE(lines[0].starts_with("● Bağlı: ")) << lines[0];
+        EXPECT_EQ(lines[1], "IP 10.0.0.2 · 00:30 saatinden beri · güvenlik kodu ABC DEF");
+        EXPECT_EQ(lines[2], "● Bağlı: Laptop");
+        EXPECT_TRUE(lines[3].starts_with("IP ")) << lines[3];
+        EXPECT_NE(lines[3].find(" · 09:30 saatinden beri · güvenlik kodu "), std::string::npos)
+            << lines[3];
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find('\0'), std::string::npos);
+            EXPECT_EQ(line.find(rlo), std::string::npos);
+            EXPECT_LE(line.size(), 300u) << "a field is not bounded";
+        }
+    }
+}
+
+TEST(SessionStatusText, ALongLabelEndsInAnEllipsis) {
+    const auto long_label = session(std::string(33, 'L'), "", "10.0.0.2", dec22_2130_utc, "ABC");
+    EXPECT_EQ(lines_of(text_for({long_label}))[0], "● Bağlı: " + std::string(31, 'L') + "…");
 }
 
 }  // namespace

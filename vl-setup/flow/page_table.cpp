@@ -3,12 +3,16 @@
 #include <array>
 
 #include "build_settings.h"
+#include "support/shown_text.h"
 
 namespace vl {
 
 namespace {
 
 using C = Control;
+
+// The pairing code is the host service's text: at most this many characters of it are shown.
+constexpr std::size_t max_shown_code = 24;
 
 constexpr const char* welcome_warning =
     "Yalnızca kendi bilgisayarınıza veya sahibinin açıkça izin verdiği bilgisayara kurun. "
@@ -100,7 +104,7 @@ PageView result_view(const UiState& ui) {
         v.layout = LayoutForm::ResultCode;
         v.title = result.kept_setup ? "Bağlantı kodu" : "Kurulum tamamlandı ✓";
         v.texts = {{C::code_caption, "Bağlantı kodu — bağlanacak kişiye verin (10 dakika geçerli)"},
-                   {C::code_text, result.pairing_code.value_or("—")},
+                   {C::code_text, shown_text(result.pairing_code.value_or("—"), max_shown_code)},
                    {C::body_text, result_body_text()},
                    {C::copy_button, page_text::copy_caption},
                    {C::code_button, page_text::code_caption_result},

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/json_text.h"
+#include "support/shown_text.h"
 #include "support/unicode_space.h"
 #include "support/utf.h"
 
@@ -12,6 +13,9 @@ namespace vl {
 namespace {
 
 constexpr std::string_view error_prefix = "Error: ";
+
+// The most characters of the service's own words that reach the owner.
+constexpr std::size_t max_shown_error = 300;
 
 std::string decode_lossy(std::string_view bytes) {
     return utf16_to_utf8_lossy(utf8_to_utf16(bytes));
@@ -87,7 +91,7 @@ std::string extract_service_error(std::string_view report) {
 
 std::string service_failure_message(std::string_view stderr_bytes) {
     std::string message = extract_service_error(decode_lossy(stderr_bytes));
-    return message.empty() ? "İşlem başarısız" : message;
+    return message.empty() ? "İşlem başarısız" : shown_text(message, max_shown_error);
 }
 
 Result<nlohmann::json> parse_last_json_line(std::string_view stdout_bytes) {
@@ -101,7 +105,8 @@ Result<nlohmann::json> parse_last_json_line(std::string_view stdout_bytes) {
     try {
         return nlohmann::json::parse(answer->begin(), answer->end());
     } catch (const nlohmann::json::exception& e) {
-        return fail(e.what());
+        // The reader's message quotes what it read of the service's output.
+        return fail(shown_text(e.what(), max_shown_error));
     }
 }
 

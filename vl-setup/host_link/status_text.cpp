@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "support/shown_text.h"
+
 namespace vl {
 
 namespace {
@@ -11,9 +13,17 @@ constexpr const char* nobody_and_closed_text = "Kimse bağlı değil — bağlan
 constexpr const char* connected_prefix = "● Bağlı: ";
 constexpr const char* since_text = " saatinden beri · güvenlik kodu ";
 
+// The most characters shown of each text the remote side chose, so that the label stays on
+// its line and the address, time and code on theirs below it.
+constexpr std::size_t max_label = 32;
+constexpr std::size_t max_email = 40;
+constexpr std::size_t max_ip = 45;  // an IPv6 address with an embedded IPv4 one
+constexpr std::size_t max_code = 12;
+
 std::string session_label(const ActiveSessionInfo& session) {
-    if (session.user_email.empty()) return session.controller_label;
-    return session.user_email + " — " + session.controller_label;
+    const std::string label = shown_text(session.controller_label, max_label);
+    if (session.user_email.empty()) return label;
+    return shown_text(session.user_email, max_email) + " — " + label;
 }
 
 std::string clock_text(const LocalClock& clock) {
@@ -39,11 +49,11 @@ std::string session_entry(const ActiveSessionInfo& session, const LocalClockFn& 
     std::string entry = connected_prefix;
     entry += session_label(session);
     entry += "\nIP ";
-    entry += session.client_ip;
+    entry += shown_text(session.client_ip, max_ip);
     entry += " · ";
     entry += clock_text(to_local(session.started_at_ms));
     entry += since_text;
-    entry += split_security_code(session.sas);
+    entry += split_security_code(shown_text(session.sas, max_code));
     return entry;
 }
 
