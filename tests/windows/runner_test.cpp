@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -125,6 +126,48 @@ TEST(Runner, ChildThatFloodsStandardErrorFirstFinishes) {
     EXPECT_EQ(out->exit_code, 0u);
     EXPECT_EQ(out->stderr_bytes, std::string(3000000, 'e') + "<end>");
     EXPECT_EQ(out->stdout_bytes, std::string(500000, 'o') + "<end>");
+}
+
+// The child writes past the limit and then waits for an event that only a watchdog sets, 20 s
+// later: a runner that does not end it would wait that long and then report success.
+TEST(Runner, AChildThatWritesPastTheOutputLimitIsEndedAndTheRunFails) {
+    constexpr std::size_t limit = 1 << 20;
+    const std::wstring event_name =
+        L"vltest-runner-limit-" + std::to_wstring(GetCurrentProcessId());
+    vl::UniqueHandleValue never(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
+    ASSERT_TRUE(never);
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i) Sleep(100);
+        SetEvent(never.get());
+    });
+    const std::string wait = "wait-event:" + vl::narrow(event_name);
+    const std::vector<std::vector<std::string>> floods = {
+        {"outfill:" + std::to_string(limit + 1), wait},
+        {"errfill:" + std::to_string(limit + 1), wait},
+        {"outfill:" + std::to_string(50 * limit), wait},
+    };
+    for (const auto& flood : floods) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto out = vl::run_captured(stream_writer(), flood, limit);
+        ASSERT_FALSE(out.has_value()) << flood[0] << ": the run succeeded";
+        EXPECT_TRUE(out.error().over_limit) << out.error().line();
+        EXPECT_FALSE(out.error().launch);
+        EXPECT_EQ(out.error().line(), "çıktı 1 MiB sınırını aştı; program sonlandırıldı");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15))
+            << "the child was not ended";
+    }
+    const auto fed = vl::run_with_input(stream_writer(), {"stdin:out", wait},
+                                        std::string(limit + 10, 'i'), limit);
+    ASSERT_FALSE(fed.has_value());
+    EXPECT_TRUE(fed.error().over_limit);
+    done = true;
+    watchdog.join();
+    // Up to the limit, all of it is kept.
+    const auto full =
+        vl::run_captured(stream_writer(), {"outfill:" + std::to_string(limit)}, limit);
+    ASSERT_TRUE(full.has_value()) << full.error().line();
+    EXPECT_EQ(full->stdout_bytes.size(), limit);
 }
 
 TEST(Runner, ExitCodeIsTheUnsignedValueAndSilentFailureHasEmptyStreams) {

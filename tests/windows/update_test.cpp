@@ -69,6 +69,11 @@ public:
     void put(const std::string& name, const std::string& bytes) const {
         vltest::write_text(folder_ / L"indir" / vl::widen(name), bytes);
     }
+    // A file of that many bytes, all zero (sparse where the file system allows it).
+    void put_zeros(const std::string& name, std::uintmax_t size) const {
+        put(name, "");
+        fs::resize_file(folder_ / L"indir" / vl::widen(name), size);
+    }
 
 private:
     std::string name_;
@@ -287,6 +292,22 @@ TEST_F(UpdateTest, OtherBytesThanAnnouncedAreDeletedAndReported) {
               std::unexpected(
                   std::string("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin")));
     EXPECT_TRUE(fs::is_empty(update_folder()));
+}
+
+TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
+    // A manifest is a few hundred bytes: 64 KiB and one byte of it is refused.
+    site_.put("version.json", manifest("1", running_digest_, "a.exe") + std::string(65536, ' '));
+    const auto check = vl::check_for_update(site_.origin());
+    ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check));
+    EXPECT_EQ(std::get<vl::update_report::CheckFailed>(check).text,
+              "sunucuya ulaşılamadı (curl: (63) Maximum file size exceeded): en çok 64 KiB kabul "
+              "edilir");
+
+    site_.put_zeros("kurulum.exe", (std::uintmax_t{256} << 20) + 1);
+    const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
+    EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
+              std::unexpected(std::string("sunucuya ulaşılamadı (curl: (63) Maximum file size "
+                                          "exceeded): en çok 256 MiB kabul edilir")));
 }
 
 TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {

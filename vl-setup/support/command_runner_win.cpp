@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/byte_count_text.h"
 #include "support/command_line.h"
 #include "support/handles_win.h"
 #include "support/os_error_win.h"
@@ -218,10 +219,18 @@ DWORD write_all_and_close(UniqueHandleValue& handle, std::string_view bytes) {
 struct Drained {
     std::string bytes;
     DWORD error = 0;
+    bool over_limit = false;
+};
+
+// How much one stream may bring, and the child to end when it brings more: ending it closes
+// its other stream too, so the other reader is not left waiting.
+struct OutputBound {
+    std::size_t limit;
+    HANDLE child;
 };
 
 // Reads until the child's end is closed: ERROR_BROKEN_PIPE or a read of nothing.
-Drained read_to_end(HANDLE handle) {
+Drained read_to_end(HANDLE handle, const OutputBound& bound) {
     Drained drained;
     char buffer[16384];
     for (;;) {
@@ -232,22 +241,36 @@ Drained read_to_end(HANDLE handle) {
             return drained;
         }
         if (got == 0) return drained;
+        if (got > bound.limit - drained.bytes.size()) {
+            TerminateProcess(bound.child, 1);
+            drained.over_limit = true;
+            return drained;
+        }
         drained.bytes.append(buffer, got);
     }
 }
 
-RunResult<CapturedOutput> collect(Running& running) {
+RunError over_limit_error(std::size_t limit) {
+    RunError error;
+    error.message = "çıktı " + byte_count_text(limit) + " sınırını aştı; program sonlandırıldı";
+    error.over_limit = true;
+    return error;
+}
+
+RunResult<CapturedOutput> collect(Running& running, std::size_t output_limit) {
+    const OutputBound bound{output_limit, running.process.get()};
     // Standard error on a thread of its own, so that a child that fills one pipe while we wait
     // on the other never stalls.
     Drained err;
     std::thread err_reader;
     try {
-        err_reader = std::thread([&] { err = read_to_end(running.stderr_read.get()); });
+        err_reader = std::thread([&] { err = read_to_end(running.stderr_read.get(), bound); });
     } catch (const std::system_error&) {
         return std::unexpected(io_error(ERROR_NOT_ENOUGH_MEMORY));
     }
-    Drained out = read_to_end(running.stdout_read.get());
+    Drained out = read_to_end(running.stdout_read.get(), bound);
     err_reader.join();
+    if (out.over_limit || err.over_limit) return std::unexpected(over_limit_error(output_limit));
     if (out.error != 0) return std::unexpected(io_error(out.error));
     if (err.error != 0) return std::unexpected(io_error(err.error));
 
@@ -264,15 +287,17 @@ RunResult<CapturedOutput> collect(Running& running) {
 }  // namespace
 
 RunResult<CapturedOutput> run_captured(const std::string& program,
-                                       const std::vector<std::string>& arguments) {
+                                       const std::vector<std::string>& arguments,
+                                       std::size_t output_limit) {
     auto running = launch_piped(program, arguments, std::nullopt);
     if (!running) return std::unexpected(running.error());
-    return collect(*running);
+    return collect(*running, output_limit);
 }
 
 RunResult<CapturedOutput> run_with_input(const std::string& program,
                                          const std::vector<std::string>& arguments,
-                                         const std::optional<std::string>& input) {
+                                         const std::optional<std::string>& input,
+                                         std::size_t output_limit) {
     const std::string bytes = input ? *input + "\n" : std::string();
     auto running = launch_piped(program, arguments, bytes.size());
     if (!running) return std::unexpected(running.error());
@@ -283,7 +308,7 @@ RunResult<CapturedOutput> run_with_input(const std::string& program,
         }
     }
     running->stdin_write.reset();
-    return collect(*running);
+    return collect(*running, output_limit);
 }
 
 RunResult<void> start_detached(const std::string& program,

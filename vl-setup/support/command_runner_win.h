@@ -2,6 +2,7 @@
 // The one way other programs are run: found in the system folder, the Windows folder or PATH
 // (never this program's own folder or the current folder), command line built by the C
 // runtime's quoting rules, no window, both output pipes drained together.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -25,7 +26,12 @@ struct CapturedOutput {
 struct RunError : Error {
     bool launch = false;
     std::uint32_t os_code = 0;
+    bool over_limit = false;  // the child wrote more than the output limit and was ended
 };
+
+// What a child may write to each of its output streams. Past it the child is ended and the run
+// fails (over_limit), so that a runaway or hostile child cannot exhaust this process's memory.
+inline constexpr std::size_t default_output_limit = std::size_t{16} << 20;
 
 template <typename T>
 using RunResult = std::expected<T, RunError>;
@@ -33,13 +39,15 @@ using RunResult = std::expected<T, RunError>;
 // Program: a path (used as it is) or a bare file name (".exe" added when it has no extension).
 // Arguments are UTF-8.
 RunResult<CapturedOutput> run_captured(const std::string& program,
-                                       const std::vector<std::string>& arguments);
+                                       const std::vector<std::string>& arguments,
+                                       std::size_t output_limit = default_output_limit);
 
 // As run_captured, with `input` plus one LF written to standard input, which is then closed.
 // Without input the pipe is closed at once and nothing is written.
 RunResult<CapturedOutput> run_with_input(const std::string& program,
                                          const std::vector<std::string>& arguments,
-                                         const std::optional<std::string>& input);
+                                         const std::optional<std::string>& input,
+                                         std::size_t output_limit = default_output_limit);
 
 // Starts the program and forgets it; CREATE_NO_WINDOW when hidden. Any error is a launch error.
 RunResult<void> start_detached(const std::string& program,

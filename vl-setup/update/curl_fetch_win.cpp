@@ -13,9 +13,15 @@ std::filesystem::path curl_program() {
     return root / L"System32" / L"curl.exe";
 }
 
-Result<std::string> curl_fetch(const std::vector<std::string>& arguments) {
-    const auto run = run_captured(display_text(curl_program()), curl_arguments(arguments));
+Result<std::string> curl_fetch(const std::vector<std::string>& arguments, std::size_t max_bytes) {
+    std::vector<std::string> limited{"--max-filesize", std::to_string(max_bytes)};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
+    const auto run = run_captured(display_text(curl_program()), curl_arguments(limited), max_bytes);
+    if (!run && run.error().over_limit)
+        return fail(Error("sunucuya ulaşılamadı", {size_limit_cause(max_bytes)}));
     if (!run) return fail(run.error().wrapped("curl.exe çalıştırılamadı"));
+    if (run->exit_code == curl_file_too_large)
+        return fail(Error(curl_failure_text(run->stderr_bytes), {size_limit_cause(max_bytes)}));
     if (run->exit_code != 0) return fail(curl_failure_text(run->stderr_bytes));
     return run->stdout_bytes;
 }

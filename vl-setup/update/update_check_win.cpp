@@ -24,6 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A manifest is a few hundred bytes; an installer several megabytes. Anything far larger is
+// refused before it can fill the memory or the disk.
+constexpr std::size_t max_manifest_bytes = 64 * 1024;
+constexpr std::size_t max_installer_bytes = std::size_t{256} << 20;
+
 fs::path running_program_file() {
     if (auto exe = running_exe_path()) return *exe;
     return install_dir() / widen(layout::self_copy_name);
@@ -31,7 +36,8 @@ fs::path running_program_file() {
 
 Result<UpdateReport> run_check(std::string_view origin) {
     const fs::path program = running_program_file();
-    const auto body = curl_fetch({"--max-time", "15", manifest_address(origin)});
+    const auto body =
+        curl_fetch({"--max-time", "15", manifest_address(origin)}, max_manifest_bytes);
     if (!body) return fail(body.error());
     const auto release = read_manifest(*body);
     if (!release) return fail(release.error());
@@ -81,7 +87,8 @@ Result<std::string> run_download(const UpdateRelease& release, std::string_view 
     const fs::path local = folder / widen(name);
     const std::string local_text = display_text(local);
     const auto fetched =
-        curl_fetch({"--max-time", "600", "-o", local_text, download_address(origin, release.file)});
+        curl_fetch({"--max-time", "600", "-o", local_text, download_address(origin, release.file)},
+                   max_installer_bytes);
     if (!fetched) return fail(fetched.error());
 
     const auto digest = file_sha256_text(local);

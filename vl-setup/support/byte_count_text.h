@@ -1,0 +1,11 @@
+#pragma once
+// A size limit as the owner reads it in a failure text.
+#include <cstddef>
+#include <string>
+
+namespace vl {
+
+// "64 KiB" and "16 MiB" for whole multiples of 1024 and 1024 * 1024, otherwise "1000 bayt".
+std::string byte_count_text(std::size_t bytes);
+
+}  // namespace vl
