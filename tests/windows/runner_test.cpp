@@ -150,7 +150,8 @@ TEST(Runner, AChildThatWritesPastTheOutputLimitIsEndedAndTheRunFails) {
     for (const auto& flood : floods) {
         const auto start = std::chrono::steady_clock::now();
         const auto out = vl::run_captured(stream_writer(), flood, limit);
-        ASSERT_FALSE(out.has_value()) << flood[0] << ": the run succeeded";
+        EXPECT_FALSE(out.has_value()) << flood[0] << ": the run succeeded";
+        if (out) continue;
         EXPECT_TRUE(out.error().over_limit) << out.error().line();
         EXPECT_FALSE(out.error().launch);
         EXPECT_EQ(out.error().line(), "çıktı 1 MiB sınırını aştı; program sonlandırıldı");
@@ -159,8 +160,7 @@ TEST(Runner, AChildThatWritesPastTheOutputLimitIsEndedAndTheRunFails) {
     }
     const auto fed = vl::run_with_input(stream_writer(), {"stdin:out", wait},
                                         std::string(limit + 10, 'i'), limit);
-    ASSERT_FALSE(fed.has_value());
-    EXPECT_TRUE(fed.error().over_limit);
+    EXPECT_TRUE(!fed && fed.error().over_limit);
     done = true;
     watchdog.join();
     // Up to the limit, all of it is kept.
