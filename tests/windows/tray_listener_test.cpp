@@ -179,6 +179,73 @@ TEST(TrayListener, APipeServedByAnotherProcessThanTheServiceGivesNoStatus) {
     EXPECT_EQ(vl::read_tray_status_once(), std::nullopt);
 }
 
+// Whether a pipe server here sees the impersonation level its client asked for. Windows does;
+// Wine 8 gives every server full impersonation whatever the client asked.
+bool client_impersonation_level_is_honoured() {
+    const std::wstring name = L"\\\\.\\pipe\\vltest-sqos-" + std::to_wstring(GetCurrentProcessId());
+    vl::UniqueFile server(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, nullptr));
+    vl::UniqueFile client(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING,
+                                      SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+    if (!server || !client) return false;
+    char byte = 'x';
+    DWORD moved = 0;
+    WriteFile(client.get(), &byte, 1, &moved, nullptr);
+    ReadFile(server.get(), &byte, 1, &moved, nullptr);
+    if (!ImpersonateNamedPipeClient(server.get())) return false;
+    SECURITY_IMPERSONATION_LEVEL level = SecurityDelegation;
+    HANDLE token = nullptr;
+    if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenImpersonationLevel, &level, sizeof level, &size);
+        CloseHandle(token);
+    }
+    RevertToSelf();
+    return level == SecurityIdentification;
+}
+
+TEST(TrayListener, OpensThePipeForIdentificationOnly) {
+    if (!client_impersonation_level_is_honoured())
+        GTEST_SKIP() << "pipe servers here impersonate fully whatever the client asks (Wine)";
+    // The fixture sends its Status only to a client that does not let it impersonate.
+    FixtureService service(L"status-to-identifying");
+    START_FIXTURE_SERVICE(service);
+    EXPECT_EQ(vl::read_tray_status_once(), fixture_status());
+}
+
+TEST(TrayListener, AsksTheServiceManagerOnlyWhenThePipesServerIsNotTheServiceRemembered) {
+    int lookups = 0;
+    vl::ServiceIdentity identity(service_name, [&](const std::wstring& name) {
+        ++lookups;
+        return vl::service_process_id(name);
+    });
+    const vl::TrayStatus expected = fixture_status();
+    {
+        FixtureService service(L"status");
+        START_FIXTURE_SERVICE(service);
+        for (int attempt = 0; attempt < 5; ++attempt)
+            EXPECT_EQ(vl::read_tray_status_once({}, identity), expected) << attempt;
+        EXPECT_EQ(lookups, 1) << "the steady state asks the service manager";
+
+        // A restarted service has a new process id: it is asked once more.
+        service.stop();
+        ASSERT_TRUE(service.start());
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_EQ(vl::read_tray_status_once({}, identity), expected) << attempt;
+        EXPECT_EQ(lookups, 2);
+    }
+    // Another process serving the pipe while the service runs is found out at every attempt.
+    FixtureService service(L"none");
+    START_FIXTURE_SERVICE(service);
+    PlainServer impostor(L"status");
+    ASSERT_TRUE(impostor.ready());
+    lookups = 0;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(vl::read_tray_status_once({}, identity), std::nullopt) << attempt;
+    EXPECT_EQ(lookups, 3);
+}
+
 TEST(TrayListener, ReportsNoStatusAfterEveryAttemptWhileNoServiceRuns) {
     vl::TrayStatusSlot slot;
     std::vector<std::optional<std::optional<vl::TrayStatus>>> seen;

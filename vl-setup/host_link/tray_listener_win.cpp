@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "host_link/tray_message.h"
 #include "support/handles_win.h"
@@ -16,26 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The process id of the service while it has one (it is 0 when the service is stopped).
-std::optional<DWORD> service_process_id(const std::wstring& service_name) {
-    UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) return std::nullopt;
-    UniqueService service(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_QUERY_STATUS));
-    if (!service) return std::nullopt;
-    SERVICE_STATUS_PROCESS status{};
-    DWORD needed = 0;
-    if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO,
-                              reinterpret_cast<BYTE*>(&status), sizeof status, &needed))
-        return std::nullopt;
-    if (status.dwProcessId == 0) return std::nullopt;
-    return status.dwProcessId;
-}
-
-bool served_by_service(HANDLE pipe, const std::wstring& service_name) {
+bool served_by_service(HANDLE pipe, ServiceIdentity& service) {
     ULONG server_pid = 0;
     if (!GetNamedPipeServerProcessId(pipe, &server_pid)) return false;
-    const auto service_pid = service_process_id(service_name);
-    return service_pid && *service_pid == server_pid;
+    return service.is_service(server_pid);
 }
 
 // Reads exactly count bytes, taking what has arrived and polling while nothing waits; false on
@@ -79,19 +64,63 @@ std::optional<TrayStatus> first_status(HANDLE pipe, Clock::time_point deadline) 
 
 }  // namespace
 
-std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source) {
+// The service manager says 0 while the service is stopped.
+std::optional<DWORD> service_process_id(const std::wstring& service_name) {
+    UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return std::nullopt;
+    UniqueService service(OpenServiceW(manager.get(), service_name.c_str(), SERVICE_QUERY_STATUS));
+    if (!service) return std::nullopt;
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO,
+                              reinterpret_cast<BYTE*>(&status), sizeof status, &needed))
+        return std::nullopt;
+    if (status.dwProcessId == 0) return std::nullopt;
+    return status.dwProcessId;
+}
+
+ServiceIdentity::ServiceIdentity(std::wstring service_name, Lookup lookup)
+    : service_name_(std::move(service_name)), lookup_(std::move(lookup)) {}
+
+bool ServiceIdentity::is_remembered(DWORD process_id) const {
+    return process_ && process_id == process_id_ &&
+           WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+}
+
+bool ServiceIdentity::is_service(DWORD process_id) {
+    if (is_remembered(process_id)) return true;
+    process_.reset();
+    const auto service = lookup_(service_name_);
+    if (!service) return false;
+    process_id_ = *service;
+    // Without the handle nothing is remembered and the next attempt asks again.
+    process_.reset(OpenProcess(SYNCHRONIZE, FALSE, process_id_));
+    return process_id == process_id_;
+}
+
+std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source,
+                                                ServiceIdentity& service) {
+    // Identification only: a server that is not the service cannot take the elevated
+    // manager's identity, even before it is found out below.
     UniqueFile pipe(CreateFileW(source.pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+                                OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                nullptr));
     if (!pipe) return std::nullopt;
-    if (!served_by_service(pipe.get(), source.service_name)) return std::nullopt;
+    if (!served_by_service(pipe.get(), service)) return std::nullopt;
     return first_status(pipe.get(), Clock::now() + tray_status_wait);
+}
+
+std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source) {
+    ServiceIdentity service(source.service_name);
+    return read_tray_status_once(source, service);
 }
 
 void run_tray_listener_loop(const TrayPipeSource& source, TrayStatusSlot& slot,
                             const std::function<bool()>& notify, std::chrono::milliseconds pause) {
+    ServiceIdentity service(source.service_name);
     for (;;) {
-        slot.store(read_tray_status_once(source));
+        slot.store(read_tray_status_once(source, service));
         if (!notify()) return;
         std::this_thread::sleep_for(pause);
     }
