@@ -6,6 +6,7 @@
 #include <string>
 
 #include "build_settings.h"
+#include "support/system_library_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -47,7 +48,10 @@ bool copy_text_to_clipboard(HWND owner, std::string_view utf8) {
 
 void open_web_origin() {
     const std::wstring origin = widen(build::web_origin);
-    ShellExecuteW(nullptr, L"open", origin.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    static const auto shell_execute =
+        system_function<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+    if (shell_execute != nullptr)
+        shell_execute(nullptr, L"open", origin.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace vl

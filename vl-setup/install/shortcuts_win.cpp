@@ -9,6 +9,7 @@
 #include "install/layout_names.h"
 #include "install/layout_win.h"
 #include "support/os_error_win.h"
+#include "support/system_library_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -19,16 +20,30 @@ namespace {
 // model keeps it.
 class ComScope {
 public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope() {
+        if (initialize != nullptr) result_ = initialize(nullptr, COINIT_APARTMENTTHREADED);
+    }
     ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
+        if (SUCCEEDED(result_) && uninitialize != nullptr) uninitialize();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
 
 private:
-    HRESULT result_;
+    // ole32 is not linked (system_library_win.h): taken from the system folder when first needed.
+    static inline const auto initialize =
+        system_function<decltype(&CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+    static inline const auto uninitialize =
+        system_function<decltype(&CoUninitialize)>(L"ole32.dll", "CoUninitialize");
+    HRESULT result_ = E_FAIL;
 };
+
+HRESULT create_in_process(REFCLSID type, REFIID interface_id, void** object) {
+    static const auto create =
+        system_function<decltype(&CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
+    if (create == nullptr) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    return create(type, nullptr, CLSCTX_INPROC_SERVER, interface_id, object);
+}
 
 template <typename T>
 class ComPtr {
@@ -65,9 +80,7 @@ ShellLink link_in(const fs::path& dir, std::string_view program, const wchar_t* 
 Status save_shell_link(const fs::path& link_file, const ShellLink& link) {
     ComScope com;
     ComPtr<IShellLinkW> shell_link;
-    if (auto s = check(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_IShellLinkW, shell_link.put()));
-        !s)
+    if (auto s = check(create_in_process(CLSID_ShellLink, IID_IShellLinkW, shell_link.put())); !s)
         return s;
     if (auto s = check(shell_link->SetPath(link.target.c_str())); !s) return s;
     if (auto s = check(shell_link->SetArguments(link.arguments.c_str())); !s) return s;
