@@ -16,27 +16,19 @@ namespace vl {
 
 namespace {
 
-// COM for the calling thread while in scope; a thread that already chose another apartment
-// model keeps it.
-class ComScope {
-public:
-    ComScope() {
-        if (initialize != nullptr) result_ = initialize(nullptr, COINIT_APARTMENTTHREADED);
-    }
-    ~ComScope() {
-        if (SUCCEEDED(result_) && uninitialize != nullptr) uninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    // ole32 is not linked (system_library_win.h): taken from the system folder when first needed.
-    static inline const auto initialize =
+// ole32 is not linked (system_library_win.h): its functions are taken from the system folder
+// when first needed.
+HRESULT initialize_com() {
+    static const auto initialize =
         system_function<decltype(&CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
-    static inline const auto uninitialize =
+    return initialize != nullptr ? initialize(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
+}
+
+void uninitialize_com() {
+    static const auto uninitialize =
         system_function<decltype(&CoUninitialize)>(L"ole32.dll", "CoUninitialize");
-    HRESULT result_ = E_FAIL;
-};
+    if (uninitialize != nullptr) uninitialize();
+}
 
 HRESULT create_in_process(REFCLSID type, REFIID interface_id, void** object) {
     static const auto create =
@@ -44,6 +36,21 @@ HRESULT create_in_process(REFCLSID type, REFIID interface_id, void** object) {
     if (create == nullptr) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
     return create(type, nullptr, CLSCTX_INPROC_SERVER, interface_id, object);
 }
+
+// COM for the calling thread while in scope; a thread that already chose another apartment
+// model keeps it.
+class ComScope {
+public:
+    ComScope() : result_(initialize_com()) {}
+    ~ComScope() {
+        if (SUCCEEDED(result_)) uninitialize_com();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT result_;
+};
 
 template <typename T>
 class ComPtr {
