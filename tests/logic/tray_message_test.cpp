@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +224,52 @@ TEST(TrayMessage, RejectsEverythingElse) {
         ASSERT_FALSE(decoded.has_value()) << c.name;
         EXPECT_NE(decoded.error().line().find(c.why), std::string::npos)
             << c.name << ": " << decoded.error().line();
+    }
+}
+
+TEST(TrayMessage, EachRequiredMemberAbsentRejectsTheMessage) {
+    struct Variant {
+        const char* name;
+        const Members& body;
+        std::vector<const char*> required;
+        // The body with one member of the nested session object left out.
+        std::function<Members(const Members&)> with_session;
+    };
+    const auto in_status = [](const Members& session) { return status_with_session(session); };
+    const auto in_notice = [](const Members& session) {
+        return replaced(good_notice, "info", object_of(session));
+    };
+    const std::vector<Variant> variants = {
+        {"status",
+         good_status,
+         {"signaling_online", "remote_access_enabled", "locked_by_host", "paired", "display_code",
+          "active_sessions", "remote_pin_locked"},
+         in_status},
+        {"approval",
+         good_approval,
+         {"request_id", "controller_label", "fingerprint", "user_email", "client_ip"},
+         nullptr},
+        {"notice", good_notice, {"started", "info"}, in_notice},
+        {"pairing", good_pairing, {"display_code"}, nullptr},
+        {"send files", good_send_files, {"ok", "message"}, nullptr},
+    };
+    const std::vector<const char*> session_required = {"session_id", "controller_label",
+                                                       "client_ip", "started_at", "sas"};
+    auto expect_missing = [](const std::string& body, const std::string& member,
+                             const std::string& where) {
+        auto decoded = vl::decode_service_to_tray(body);
+        ASSERT_FALSE(decoded.has_value()) << where << " without " << member;
+        EXPECT_NE(decoded.error().line().find("\"" + member + "\" eksik"), std::string::npos)
+            << where << ": " << decoded.error().line();
+    };
+    for (const Variant& v : variants) {
+        ASSERT_TRUE(vl::decode_service_to_tray(object_of(v.body)).has_value()) << v.name;
+        for (const char* member : v.required)
+            expect_missing(object_of(without(v.body, member)), member, v.name);
+        if (!v.with_session) continue;
+        for (const char* member : session_required)
+            expect_missing(object_of(v.with_session(without(good_session, member))), member,
+                           std::string(v.name) + " session");
     }
 }
 
