@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/page_figures.h"
 
 namespace {
 
@@ -62,6 +68,54 @@ TEST(Dip, CornerRadiiAreTruncatedLikeLengths) {
     for (const Case& c : cases) {
         EXPECT_EQ(vl::corner_radius(c.corner, vl::scale_for_dpi(c.dpi)), c.expected)
             << static_cast<int>(c.corner) << " at " << c.dpi;
+    }
+}
+
+struct FormName {
+    LayoutForm form;
+    const char* name;
+};
+constexpr FormName form_names[] = {
+    {LayoutForm::Welcome, "Welcome"},       {LayoutForm::ChoosePin, "ChoosePin"},
+    {LayoutForm::Working, "Working"},       {LayoutForm::ResultUpdated, "ResultUpdated"},
+    {LayoutForm::ResultCode, "ResultCode"}, {LayoutForm::Removed, "Removed"},
+    {LayoutForm::Manager, "Manager"},       {LayoutForm::ChangePin, "ChangePin"},
+    {LayoutForm::Unlock, "Unlock"},
+};
+
+using Row = std::tuple<std::string, int, int, int, int>;
+
+std::vector<Row> sorted(std::vector<Row> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+std::vector<Row> rows_of(std::span<const vl::Placement> placements) {
+    std::vector<Row> rows;
+    for (const vl::Placement& p : placements)
+        rows.emplace_back(std::string(vl::control_spec(p.control).name), p.place.x, p.place.y,
+                          p.place.width, p.place.height);
+    return sorted(rows);
+}
+std::vector<Row> rows_of(const std::vector<vltest::PlaceFigure>& figures) {
+    std::vector<Row> rows;
+    for (const auto& f : figures) rows.emplace_back(f.control, f.x, f.y, f.width, f.height);
+    return sorted(rows);
+}
+
+TEST(LayoutTable, EveryPageSitsWhereTheFiguresSay) {
+    EXPECT_EQ(rows_of(vl::start_placements()), rows_of(vltest::start_figures));
+    for (const auto& [form, name] : form_names) {
+        SCOPED_TRACE(name);
+        const vltest::PageFigures& page = vltest::figures_of(name);
+        ASSERT_FALSE(page.places.empty());
+        EXPECT_EQ(rows_of(vl::placements(form)), rows_of(page.places));
+        std::vector<Row> frames, wanted_frames;
+        for (const vl::FramedArea& a : vl::framed_areas(form))
+            frames.emplace_back(std::string(vl::control_spec(a.control).name), a.left, a.top,
+                                a.right, a.bottom);
+        for (const auto& f : page.frames)
+            wanted_frames.emplace_back(f.control, f.left, f.top, f.right, f.bottom);
+        EXPECT_EQ(frames, wanted_frames);  // in registration order
     }
 }
 
