@@ -17,6 +17,16 @@ using std::min;
 
 namespace vltest {
 
+const char* control_name(Ctl c) {
+    static const char* const names[control_total] = {
+        "product_label", "page_title",    "body_text",         "note_text",        "pin_box_1",
+        "pin_box_2",     "pin_box_3",     "change_pin_button", "message_line",     "code_caption",
+        "code_text",     "copy_button",   "code_button",       "sessions_caption", "panel_button",
+        "main_button",   "second_button", "update_button",     "elsewhere_button", "sessions_text",
+        "access_button"};
+    return names[static_cast<int>(c)];
+}
+
 int distance(Rgb a, Rgb b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
@@ -153,6 +163,7 @@ void WindowDriver::capture() {
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    caret_ = caret_area(main_);
 }
 
 Rgb WindowDriver::pixel(int x, int y) const {
@@ -162,58 +173,87 @@ Rgb WindowDriver::pixel(int x, int y) const {
 
 namespace {
 
-// Whether the PNG file already holds exactly these pixels, outside `ignored` (GDI+ started).
-bool png_holds(const std::filesystem::path& file, int width, int height,
-               const std::vector<std::uint32_t>& pixels, const RECT& ignored) {
-    if (!std::filesystem::exists(file)) return false;
+// GDI+ for the lifetime of one call.
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        Gdiplus::GdiplusStartupInput input;
+        ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+    }
+    ~GdiplusSession() {
+        if (ok_) Gdiplus::GdiplusShutdown(token_);
+    }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    ULONG_PTR token_ = 0;
+    bool ok_ = false;
+};
+
+bool inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+}  // namespace
+
+RECT caret_area(HWND main) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) ||
+        info.hwndCaret == nullptr || IsRectEmpty(&info.rcCaret))
+        return {};
+    RECT r = info.rcCaret;
+    MapWindowPoints(info.hwndCaret, main, reinterpret_cast<POINT*>(&r), 2);
+    InflateRect(&r, 1, 1);  // the caret's own edge pixels
+    return r;
+}
+
+bool WindowDriver::save_png(const std::filesystem::path& file) const {
+    if (pixels_.empty()) return false;
+    GdiplusSession gdiplus;
+    if (!gdiplus.ok()) return false;
+    std::vector<std::uint32_t> opaque(pixels_);
+    for (auto& p : opaque) p |= 0xFF000000u;
+    Gdiplus::Bitmap image(width_, height_, width_ * 4, PixelFormat32bppARGB,
+                          reinterpret_cast<BYTE*>(opaque.data()));
+    // The PNG encoder that GDI+ ships with.
+    const CLSID png = {
+        0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    return image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+bool WindowDriver::matches_png(const std::filesystem::path& file,
+                               const std::vector<RECT>& ignored) const {
+    if (pixels_.empty() || !std::filesystem::exists(file)) return false;
+    GdiplusSession gdiplus;
+    if (!gdiplus.ok()) return false;
     Gdiplus::Bitmap existing(file.c_str());
-    if (existing.GetLastStatus() != Gdiplus::Ok || static_cast<int>(existing.GetWidth()) != width ||
-        static_cast<int>(existing.GetHeight()) != height)
+    if (existing.GetLastStatus() != Gdiplus::Ok ||
+        static_cast<int>(existing.GetWidth()) != width_ ||
+        static_cast<int>(existing.GetHeight()) != height_)
         return false;
-    Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::Rect all(0, 0, width_, height_);
     Gdiplus::BitmapData data{};
     if (existing.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
         Gdiplus::Ok)
         return false;
     bool same = true;
-    for (int y = 0; y < height && same; ++y) {
+    for (int y = 0; y < height_ && same; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(
             static_cast<const BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride);
-        for (int x = 0; x < width && same; ++x) {
-            const bool skip =
-                x >= ignored.left && x < ignored.right && y >= ignored.top && y < ignored.bottom;
+        for (int x = 0; x < width_ && same; ++x) {
+            const bool skip = std::any_of(ignored.begin(), ignored.end(),
+                                          [&](const RECT& r) { return inside(r, x, y); });
             same = skip || (row[x] & 0xFFFFFF) ==
-                               (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
+                               (pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF);
         }
     }
     existing.UnlockBits(&data);
     return same;
-}
-
-}  // namespace
-
-bool WindowDriver::save_png(const std::filesystem::path& file, const RECT& changing) const {
-    if (pixels_.empty()) return false;
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
-    bool saved = false;
-    // An unchanged page keeps its file, so the screenshots change only when the look does.
-    if (png_holds(file, width_, height_, pixels_, changing)) {
-        saved = true;
-    } else {
-        std::vector<std::uint32_t> opaque(pixels_);
-        for (auto& p : opaque) p |= 0xFF000000u;
-        Gdiplus::Bitmap image(width_, height_, width_ * 4, PixelFormat32bppARGB,
-                              reinterpret_cast<BYTE*>(opaque.data()));
-        // The PNG encoder that GDI+ ships with.
-        const CLSID png = {
-            0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-        std::filesystem::create_directories(file.parent_path());
-        saved = image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
-    }
-    Gdiplus::GdiplusShutdown(token);
-    return saved;
 }
 
 std::unique_ptr<WindowDriver> wait_for_product_window(DWORD pid, float scale) {

@@ -41,6 +41,8 @@ enum class Ctl {
     access_button,
 };
 inline constexpr int control_total = 21;
+// The control's name as the page figures spell it ("body_text" ...).
+const char* control_name(Ctl c);
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -87,9 +89,13 @@ public:
     void capture();
     Rgb pixel(int x, int y) const;  // device pixels, client coordinates
     Rgb pixel_dip(float x, float y) const { return pixel(px(x), px(y)); }
-    // An existing file whose pixels equal these, outside `changing` (a part that differs on
-    // every run, such as a random pairing code), is kept as it is.
-    bool save_png(const std::filesystem::path& file, const RECT& changing = {}) const;
+    // Where the caret was at the capture (client coordinates; empty when there was none): it
+    // blinks, so a picture may show it or not.
+    RECT caret_at_capture() const { return caret_; }
+    // Writes the captured pixels as a PNG file (its folder is made if need be).
+    bool save_png(const std::filesystem::path& file) const;
+    // Whether the PNG file holds exactly the captured pixels, outside the `ignored` parts.
+    bool matches_png(const std::filesystem::path& file, const std::vector<RECT>& ignored) const;
 
 private:
     HWND main_;
@@ -97,11 +103,16 @@ private:
     float scale_ = 1.0f;
     int width_ = 0, height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    RECT caret_{};
 };
 
 // Waits until the process shows its main window and returns a driver for it, or null if it
 // shows none in time. scale as for WindowDriver.
 std::unique_ptr<WindowDriver> wait_for_product_window(DWORD pid, float scale);
+
+// Where the caret of the window's thread is, in the window's client coordinates (one pixel
+// wider on each side), or an empty rectangle when it has none.
+RECT caret_area(HWND main);
 
 // A top-level message box owned by the window's process, if one is open.
 HWND find_message_box(DWORD pid);

@@ -1,6 +1,6 @@
 // The real window under Wine on the test display, worked from this process through window
 // messages at 96 and 144 DPI: page texts, what is shown, where it sits, the painted colours at
-// known points, and a screenshot of every page reached (written to VL_DOCS_DIR).
+// known points, and a picture of every page reached, compared with the one in docs/.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include "e2e/installed_host.h"
 #include "e2e/window_driver.h"
 #include "support/install_test_support.h"
+#include "support/page_figures.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 
@@ -225,13 +226,44 @@ protected:
         EXPECT_NEAR(seen.height, wanted.height, 1);
         EXPECT_NEAR(seen.width, wanted.width, 2);
     }
+    // Every control the page shows sits where the page's figures say, at this DPI.
+    void expect_page_layout(const char* layout) {
+        SCOPED_TRACE(layout);
+        const vltest::PageFigures& page = vltest::figures_of(layout);
+        ASSERT_FALSE(page.places.empty());
+        for (Ctl c : ui->shown_controls()) {
+            const std::string name = vltest::control_name(c);
+            const bool fixed = c == Ctl::main_button || c == Ctl::second_button;
+            const auto& figures = fixed ? vltest::start_figures : page.places;
+            const auto f = std::find_if(figures.begin(), figures.end(),
+                                        [&](const auto& figure) { return name == figure.control; });
+            ASSERT_NE(f, figures.end()) << name << " is shown but has no place on this page";
+            expect_layout({{c, f->x, f->y, f->width, f->height}});
+        }
+    }
     RECT area_of(Ctl c) const { return ui->place(c); }
-    // The screenshot of the page, named for the DPI.
-    void screenshot(const std::string& name, const RECT& changing = {}) {
-        const fs::path docs = vltest::env_dir(L"VL_DOCS_DIR");
-        if (docs.empty()) return;
+    // The picture of the page, named for the DPI, goes to the build folder and must look as
+    // the committed one in docs/ does, outside what changes by design (`changing`, and the
+    // caret, which blinks). tools/refresh-screenshots takes a new look into docs/ on purpose.
+    void screenshot(const std::string& name, std::vector<RECT> changing = {}) {
         const std::string suffix = GetParam() == 96 ? "" : "-" + std::to_string(GetParam()) + "dpi";
-        EXPECT_TRUE(ui->save_png(docs / (name + suffix + ".png"), changing));
+        const fs::path file = vl::widen(name + suffix + ".png");
+        const fs::path shots = vltest::env_dir(L"VL_SCREENSHOTS_DIR");
+        const fs::path docs = vltest::env_dir(L"VL_REFERENCE_SHOTS_DIR");
+        if (!shots.empty()) {
+            EXPECT_TRUE(ui->save_png(shots / file));
+        }
+        if (docs.empty()) return;
+        changing.push_back(ui->caret_at_capture());
+        if (ui->matches_png(docs / file, changing)) return;
+        if (GetEnvironmentVariableW(L"VL_REFRESH_SCREENSHOTS", nullptr, 0) > 0) {
+            EXPECT_TRUE(ui->save_png(docs / file));
+        } else {
+            ADD_FAILURE()
+                << "the page looks different from docs/" << file.string() << " (this run's "
+                << "picture is in the build folder's screenshots/; tools/refresh-screenshots "
+                << "takes a new look into docs/)";
+        }
     }
 };
 
@@ -262,9 +294,7 @@ TEST_P(Window, FirstInstallationWelcome) {
     EXPECT_EQ(ui->text(Ctl::main_button), "Kur");
     EXPECT_EQ(ui->text(Ctl::second_button), "İptal");
     expect_shown({Ctl::body_text, Ctl::note_text, Ctl::elsewhere_button, Ctl::second_button});
-    expect_layout({{Ctl::body_text, 32, 104, 496, 120},
-                   {Ctl::note_text, 32, 236, 496, 60},
-                   {Ctl::elsewhere_button, 32, 304, 496, 36}});
+    expect_page_layout("Welcome");
 
     ui->capture();
     expect_colour(300, 0, vltest::rgb(header_top), 6);       // header gradient, top row
@@ -338,6 +368,7 @@ TEST_P(Window, RemovalAndUpdateForms) {
         EXPECT_EQ(ui->text(Ctl::note_text), warning);
         EXPECT_EQ(ui->text(Ctl::main_button), form.main);
         expect_shown({Ctl::body_text, Ctl::note_text, Ctl::second_button});
+        expect_page_layout("Welcome");
         ui->capture();
         screenshot(form.shot);
         ui->click(Ctl::second_button);  // "İptal" ends the program
@@ -356,9 +387,7 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
     EXPECT_EQ(ui->text(Ctl::second_button), "Geri");
     expect_shown({Ctl::body_text, Ctl::note_text, Ctl::code_caption, Ctl::pin_box_1, Ctl::pin_box_2,
                   Ctl::message_line, Ctl::second_button});
-    expect_layout({{Ctl::pin_box_1, 44, 213, 176, 34},
-                   {Ctl::pin_box_2, 280, 213, 176, 34},
-                   {Ctl::message_line, 32, 268, 496, 44}});
+    expect_page_layout("ChoosePin");
     EXPECT_EQ(ui->focus(), Ctl::pin_box_1);
 
     // The focused box's frame is violet, the other one's plain.
@@ -471,6 +500,7 @@ protected:
         EXPECT_EQ(ui->text(Ctl::main_button), "Bekleyin…");
         EXPECT_FALSE(ui->enabled(Ctl::main_button));
         expect_shown({Ctl::body_text});
+        expect_page_layout("Working");
         ui->capture();
         // The disabled accent button: the gradient at alpha 6E over the card.
         expect_colour(392, 436, vltest::over(0x6E000000 | accent_start, card), 14);
@@ -486,6 +516,17 @@ protected:
     }
 
     std::string page_title() const { return ui->text(Ctl::page_title); }
+    // Waits until the manager page shows these sessions and update texts, then lets it paint.
+    bool shows_state(const std::string& sessions, const std::string& update) const {
+        const bool shown = vltest::wait_until(
+            [&] {
+                return ui->text(Ctl::sessions_text) == sessions &&
+                       ui->text(Ctl::update_button) == update;
+            },
+            30s);
+        ui->settle();
+        return shown;
+    }
 };
 
 TEST_P(Journey, InstallManageAndRemove) {
@@ -499,12 +540,12 @@ TEST_P(Journey, InstallManageAndRemove) {
               "Bağlantı kodu — bağlanacak kişiye verin (10 dakika geçerli)");
     expect_shown({Ctl::code_caption, Ctl::code_text, Ctl::copy_button, Ctl::body_text,
                   Ctl::code_button, Ctl::panel_button});
-    expect_layout({{Ctl::code_text, 32, 124, 328, 62}, {Ctl::copy_button, 372, 132, 156, 44}});
+    expect_page_layout("ResultCode");
     EXPECT_EQ(ui->text(Ctl::main_button), "Bitir");
     ui->capture();
     expect_colour(376, 154, vltest::rgb(accent_start), 14);  // "Kopyala" is always accented
     expect_font(area_of(Ctl::code_text), code, 0xA5B4FC, card, L"Consolas", 40.0f, 700);
-    screenshot("result-code", area_of(Ctl::code_text));  // the code is new on every run
+    screenshot("result-code", {area_of(Ctl::code_text)});  // the code is new on every run
 
     ui->click(Ctl::copy_button);
     ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::copy_button) == "Kopyalandı ✓"; }));
@@ -524,7 +565,7 @@ TEST_P(Journey, InstallManageAndRemove) {
     ui->settle();
     EXPECT_EQ(ui->text(Ctl::code_button), "Bağlantı kodu al");
     expect_shown({Ctl::body_text, Ctl::code_button});
-    expect_layout({{Ctl::body_text, 32, 104, 496, 96}, {Ctl::code_button, 32, 212, 220, 40}});
+    expect_page_layout("ResultUpdated");
     ui->capture();
     screenshot("result-updated");
     ui->close_box();  // installer mode: the close box ends the program on the result page
@@ -534,6 +575,7 @@ TEST_P(Journey, InstallManageAndRemove) {
     start(L" --uygulama");
     ASSERT_TRUE(ui->wait_for_title("Giriş"));
     EXPECT_EQ(ui->focus(), Ctl::pin_box_1);
+    expect_page_layout("Unlock");
     ui->capture();
     screenshot("unlock");
     ui->set_text(Ctl::pin_box_1, "9356");
@@ -548,7 +590,10 @@ TEST_P(Journey, InstallManageAndRemove) {
         << page_title() << " / " << ui->text(Ctl::message_line);
     ui->settle();
     EXPECT_EQ(ui->text(Ctl::access_button), "Bağlanılma: AÇIK  —  kapatmak için tıklayın");
-    expect_layout({{Ctl::access_button, 32, 140, 496, 40}, {Ctl::sessions_text, 44, 337, 472, 52}});
+    expect_page_layout("Manager");
+    // The picture once the service's status and the update check have arrived.
+    ASSERT_TRUE(shows_state("Şu an kimse bağlı değil.", "Güncellemeleri denetle"))
+        << ui->text(Ctl::sessions_text) << " / " << ui->text(Ctl::update_button);
     ui->capture();
     expect_colour(36, 160, vltest::rgb(normal_button), 4);  // access on: normal style
     screenshot("manager-on");
@@ -571,6 +616,9 @@ TEST_P(Journey, InstallManageAndRemove) {
     EXPECT_EQ(ui->text(Ctl::note_text),
               "✓ Bağlanılma kapatıldı: siz açana kadar kimse bağlanamaz.");
     EXPECT_FALSE(ui->enabled(Ctl::code_button));
+    // The sessions text follows with the service's next status.
+    ASSERT_TRUE(shows_state("Kimse bağlı değil — bağlanılma kapalı.", "Güncellemeleri denetle"))
+        << ui->text(Ctl::sessions_text) << " / " << ui->text(Ctl::update_button);
     ui->capture();
     expect_colour(36, 160, vltest::rgb(accent_start), 14);  // access off: the accent gradient
     screenshot("manager-off");
@@ -591,9 +639,7 @@ TEST_P(Journey, InstallManageAndRemove) {
     EXPECT_EQ(ui->text(Ctl::pin_box_3), pin);
     EXPECT_EQ(ui->text(Ctl::pin_box_1), "");
     EXPECT_EQ(ui->focus(), Ctl::pin_box_1);
-    expect_layout({{Ctl::pin_box_3, 44, 209, 133, 34},
-                   {Ctl::pin_box_1, 213, 209, 133, 34},
-                   {Ctl::pin_box_2, 382, 209, 133, 34}});
+    expect_page_layout("ChangePin");
     ui->capture();
     screenshot("change-pin");
     // Tab order here: new PIN, repetition, current PIN, then the two buttons.
@@ -611,6 +657,7 @@ TEST_P(Journey, InstallManageAndRemove) {
         << page_title();
     ui->settle();
     EXPECT_EQ(ui->text(Ctl::main_button), "Kapat");
+    expect_page_layout("Removed");
     ui->capture();
     screenshot("removed");
     ui->click(Ctl::main_button);
