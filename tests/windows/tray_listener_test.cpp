@@ -246,19 +246,21 @@ TEST(TrayListener, AsksTheServiceManagerOnlyWhenThePipesServerIsNotTheServiceRem
     EXPECT_EQ(lookups, 3);
 }
 
+std::chrono::milliseconds elapsed_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
 TEST(TrayListener, ReportsNoStatusAfterEveryAttemptWhileNoServiceRuns) {
     vl::TrayStatusSlot slot;
     std::vector<std::optional<std::optional<vl::TrayStatus>>> seen;
+    std::vector<std::chrono::milliseconds> gaps;
     auto last = std::chrono::steady_clock::now();
     vl::run_tray_listener_loop(
         {}, slot,
         [&] {
-            const auto now = std::chrono::steady_clock::now();
-            std::printf(
-                "attempt after %lld ms\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
-            last = now;
+            if (!seen.empty()) gaps.push_back(elapsed_since(last));
+            last = std::chrono::steady_clock::now();
             seen.push_back(slot.take());
             return seen.size() < 3;
         },
@@ -268,6 +270,34 @@ TEST(TrayListener, ReportsNoStatusAfterEveryAttemptWhileNoServiceRuns) {
         ASSERT_TRUE(taken.has_value()) << "the slot was left empty";
         EXPECT_EQ(*taken, std::nullopt);
     }
+    // With no pipe an attempt fails at once, so the attempts are the 2-second pause apart.
+    for (const auto gap : gaps) {
+        EXPECT_GE(gap.count(), 1950);
+        EXPECT_LT(gap.count(), 3000);
+    }
+}
+
+TEST(TrayListener, ASilentPipeGivesNoStatusAtTheThreeSecondDeadline) {
+    FixtureService service(L"silent");  // its Status comes 5 s after the connection
+    START_FIXTURE_SERVICE(service);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(vl::read_tray_status_once(), std::nullopt);
+    const auto took = elapsed_since(start);
+    EXPECT_GE(took.count(), 2950);
+    EXPECT_LT(took.count(), 3800);
+}
+
+TEST(TrayListener, ABusyPipeGivesNoStatusWithoutWaiting) {
+    FixtureService service(L"single");
+    START_FIXTURE_SERVICE(service);
+    // This test holds the pipe's only instance (and never reads what the service sends).
+    vl::UniqueFile held(CreateFileW(std::wstring(vl::host::tray_pipe_name_w).c_str(),
+                                    GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
+    ASSERT_TRUE(held) << GetLastError();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(vl::read_tray_status_once(), std::nullopt);
+    EXPECT_LT(elapsed_since(start).count(), 1000) << "the attempt waited for the busy pipe";
 }
 
 TEST(TrayListener, ANewResultReplacesOneTheWindowHasNotTaken) {
