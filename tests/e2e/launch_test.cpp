@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "e2e/installed_host.h"
+#include "e2e/window_driver.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -47,6 +48,16 @@ protected:
                         .empty();
         });
     }
+    // The first page the program shows: its title, the main button's caption, and whether the
+    // link to connect elsewhere is there (only on the first-installation welcome form).
+    static void expect_first_page(const Child& child, const std::string& title,
+                                  const std::string& main_caption, bool elsewhere = false) {
+        const auto ui = vltest::wait_for_product_window(child.pid(), 1.0f);
+        ASSERT_TRUE(ui);
+        ASSERT_TRUE(ui->wait_for_title(title)) << ui->text(vltest::Ctl::page_title);
+        EXPECT_EQ(ui->text(vltest::Ctl::main_button), main_caption);
+        EXPECT_EQ(ui->shown(vltest::Ctl::elsewhere_button), elsewhere);
+    }
     static void close_window_of(const Child& child) {
         for (HWND w : vltest::windows_of(child.pid(), product_window_class, product_window_title))
             PostMessageW(w, WM_CLOSE, 0, 0);
@@ -60,6 +71,7 @@ TEST_F(LaunchMode, CopyInTheInstallFolderOpensTheManager) {
     add_secrets();
     Child app(vltest::quoted(install / L"Velmoranth.exe"));
     ASSERT_TRUE(shows_window(app));
+    expect_first_page(app, "Giriş", "Giriş");
     // Only a manager start clears the update download folder.
     EXPECT_TRUE(vltest::wait_until([&] { return !fs::exists(update); }, 10s));
     close_window_of(app);
@@ -70,6 +82,8 @@ TEST_F(LaunchMode, MissingSecretsFileMeansInstaller) {
     ASSERT_TRUE(service.ok());
     Child app(vltest::quoted(install / L"Velmoranth.exe") + L" --uygulama");
     ASSERT_TRUE(shows_window(app));
+    // The update offer needs the secrets file too, so this is a first installation.
+    expect_first_page(app, "Kurulum", "Kur", true);
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(fs::exists(update / L"old-installer.exe"));
     close_window_of(app);
@@ -79,6 +93,7 @@ TEST_F(LaunchMode, NoServiceMeansInstallerEvenFromTheInstallFolder) {
     add_secrets();
     Child app(vltest::quoted(install / L"Velmoranth.exe"));
     ASSERT_TRUE(shows_window(app));
+    expect_first_page(app, "Kurulum", "Kur", true);
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(fs::exists(update / L"old-installer.exe"));
     close_window_of(app);
@@ -117,7 +132,8 @@ TEST_F(LaunchMode, RemovalRequestNeverHandsOver) {
     Child first(vltest::quoted(vltest::product_exe()));
     ASSERT_TRUE(shows_window(first));
     Child second(vltest::quoted(vltest::product_exe()) + L" --kaldir --uygulama");
-    EXPECT_TRUE(shows_window(second));  // its own installer window (removal confirmation)
+    ASSERT_TRUE(shows_window(second));  // its own installer window: the removal confirmation
+    expect_first_page(second, "Kaldırma", "Kaldır");
     close_window_of(second);
     close_window_of(first);
 }
