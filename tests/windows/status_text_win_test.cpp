@@ -30,4 +30,36 @@ TEST(SessionStatusTextWindows, LocalClockIsTheMachinesWallClock) {
     FAIL() << "the minute kept changing";
 }
 
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Run by its own ctest entry in the zone of Central Europe (TZ=Europe/Berlin, which Wine
+// follows; Windows does not): UTC+2 in summer, UTC+1 in winter, whatever the season of the run
+// itself.
+TEST(LocalTimesInCentralEurope, EachInstantUsesTheRulesOfItsOwnDay) {
+    if (!under_wine()) GTEST_SKIP() << "Windows takes the zone from its settings, not from TZ";
+    TIME_ZONE_INFORMATION zone{};
+    GetTimeZoneInformation(&zone);
+    ASSERT_EQ(zone.Bias, -60) << "run through ctest's local-times entry (TZ=Europe/Berlin)";
+    ASSERT_NE(zone.DaylightDate.wMonth, 0) << "the zone has no daylight saving time here";
+    struct Case {
+        std::int64_t utc_ms;
+        int hour, minute;
+    };
+    const Case cases[] = {
+        {1'719'835'200'000, 14, 0},  // 2024-07-01T12:00:00Z
+        {1'705'320'000'000, 13, 0},  // 2024-01-15T12:00:00Z
+        {1'711'846'740'000, 1, 59},  // 2024-03-31T00:59:00Z, a minute before summer time
+        {1'711'846'800'000, 3, 0},   // 2024-03-31T01:00:00Z, summer time begins
+        {1'729'990'800'000, 2, 0},   // 2024-10-27T01:00:00Z, back to winter time
+    };
+    for (const Case& c : cases) {
+        const vl::LocalClock clock = vl::machine_local_clock(c.utc_ms);
+        EXPECT_EQ(clock.hour, c.hour) << c.utc_ms;
+        EXPECT_EQ(clock.minute, c.minute) << c.utc_ms;
+    }
+}
+
 }  // namespace
