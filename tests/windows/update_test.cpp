@@ -7,8 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "flow/update_state.h"
 #include "install/layout_win.h"
@@ -281,6 +284,35 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
     EXPECT_NE(*second.outcome, *finished.outcome);
     EXPECT_FALSE(fs::exists(local));
     EXPECT_TRUE(fs::exists(vl::widen(*second.outcome)));
+}
+
+TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
+    const fs::path log = program_files_ / L"curl-arguments.txt";
+    ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
+    const std::string installer = "MZ kurulum";
+    site_.put("kurulum.exe", installer);
+    site_.put("version.json", manifest("3.0", vl::sha256_text(installer).value(), "kurulum.exe"));
+    const auto offered = vl::check_for_update(site_.origin());
+    ASSERT_TRUE(std::holds_alternative<vl::update_report::Available>(offered));
+    const auto finished = vl::download_update(
+        std::get<vl::update_report::Available>(offered).release, site_.origin());
+    ASSERT_TRUE(finished.outcome.has_value()) << finished.outcome.error();
+
+    std::ifstream in(log);
+    std::vector<nlohmann::json> calls;
+    for (std::string line; std::getline(in, line);) calls.push_back(nlohmann::json::parse(line));
+    const nlohmann::json fixed = {"-fsSL", "--proto", "=https", "--tlsv1.2"};
+    auto with_fixed = [&](std::initializer_list<std::string> tail) {
+        nlohmann::json all = fixed;
+        for (const std::string& arg : tail) all.push_back(arg);
+        return all;
+    };
+    ASSERT_EQ(calls.size(), 2u);
+    // Each with curl's own size limit first: 64 KiB for the manifest, 256 MiB for the download.
+    EXPECT_EQ(calls[0], with_fixed({"--max-filesize", "65536", "--max-time", "15",
+                                    site_.origin() + "/indir/version.json"}));
+    EXPECT_EQ(calls[1], with_fixed({"--max-filesize", "268435456", "--max-time", "600", "-o",
+                                    *finished.outcome, site_.origin() + "/indir/kurulum.exe"}));
 }
 
 TEST_F(UpdateTest, OtherBytesThanAnnouncedAreDeletedAndReported) {
