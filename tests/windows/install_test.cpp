@@ -2,6 +2,9 @@
 // host service registered and started, real files, registry entries and shell links.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "install/icon.h"
@@ -267,6 +270,149 @@ TEST_F(Install, InstallingAgainAfterAnInterruptedInstallationCompletesIt) {
     ASSERT_TRUE(again) << again.error().line();
     EXPECT_TRUE(again->pairing_code.has_value());
     expect_complete_installation();
+}
+
+// The host service program played by the fake command line, which answers "setup" and records
+// every call in calls.jsonl beside itself; the other payloads are the real ones.
+class InstallWithRecordedServiceProgram : public Install {
+protected:
+    std::vector<std::uint8_t> fake = read_bytes(fixture_exe(L"fake_service_cli.exe"));
+
+    void SetUp() override {
+        fs::create_directories(dir);
+        write_text(
+            dir / L"replies.json",
+            R"({"setup":{"stdout":"{\"pairing_code\":\"123-456\",\"display_code\":\"1\"}\n"}})");
+    }
+    vl::Result<vl::InstallResult> run_recorded(std::optional<std::string> pin) {
+        const vl::PayloadSource real = machine.payload_source();
+        return vl::install(pin, api, [&](vl::Payload p) {
+            return p == vl::Payload::Service ? std::span<const std::uint8_t>(fake) : real(p);
+        });
+    }
+    std::vector<std::string> subcommands() const {
+        std::vector<std::string> seen;
+        std::ifstream calls(dir / L"calls.jsonl");
+        for (std::string line; std::getline(calls, line);)
+            seen.push_back(nlohmann::json::parse(line)["args"].at(0).get<std::string>());
+        return seen;
+    }
+};
+
+TEST_F(InstallWithRecordedServiceProgram, ARegisteredServiceIsNotRegisteredAgain) {
+    ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe"))));
+    const auto repair = run_recorded("5813");
+    ASSERT_TRUE(repair) << repair.error().line();
+    EXPECT_EQ(repair->pairing_code, "123-456");
+    EXPECT_EQ(subcommands(), (std::vector<std::string>{"setup"}));
+}
+
+TEST_F(InstallWithRecordedServiceProgram, FirstInstallationWhoseServiceDoesNotStartStartsNothing) {
+    // The fake registers nothing, so the start at the end fails.
+    const auto first = run_recorded("5813");
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error(), vl::Error(vl::os_error_text(ERROR_SERVICE_DOES_NOT_EXIST)));
+    EXPECT_EQ(subcommands(), (std::vector<std::string>{"install-service", "setup"}));
+    // What the steps before wrote stays; nothing is started.
+    EXPECT_TRUE(uninstall_key_exists());
+    EXPECT_TRUE(fs::exists(machine.desktop_link));
+    Sleep(1000);  // time enough for explorer to have started a tray, had one been launched
+    EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
+}
+
+TEST_F(Install, UpdateWhoseServiceDoesNotStartTriesOnceMoreAndBringsTheTrayBack) {
+    // A registered but disabled service: each start waits its 40 pauses of 250 ms, refused.
+    ASSERT_TRUE(register_host_service(quoted(dir / L"velmoranth-service.exe"), SERVICE_DISABLED));
+    const auto started = std::chrono::steady_clock::now();
+    const auto update = run(std::nullopt);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    ASSERT_FALSE(update);
+    EXPECT_EQ(update.error(),
+              vl::Error("Hizmet başlatılamadı", {vl::os_error_text(ERROR_SERVICE_DISABLED)}));
+    EXPECT_GE(took.count(), 2 * 40 * 250) << "the start was not tried a second time in full";
+    EXPECT_LT(took.count(), 2 * 40 * 250 + 8000);
+    EXPECT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }))
+        << "the tray was not launched after the failure";
+}
+
+TEST_F(Install, AProgramFolderThatCannotBeMadeIsTheFirstError) {
+    fs::create_directories(machine.program_files);
+    write_text(dir, "a file where the folder should be");
+    const auto first = run("5813");
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error(), vl::Error("Program klasörü oluşturulamadı",
+                                       {vl::os_error_text(ERROR_ALREADY_EXISTS)}));
+    EXPECT_FALSE(vl::service_registered());
+}
+
+TEST_F(Install, AnIconThatCannotBeWrittenDoesNotStopTheInstallation) {
+    fs::create_directories(dir / L"Velmoranth.ico");  // a folder takes the icon's name
+    const auto first = run("5813");
+    ASSERT_TRUE(first) << first.error().line();
+    EXPECT_TRUE(fs::is_directory(dir / L"Velmoranth.ico"));
+    EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
+}
+
+// taskkill's stand-in over the prefix's own taskkill.exe for one test, put back afterwards,
+// with Wine told to run the file rather than its built-in taskkill. Only under Wine: on Windows
+// that file belongs to the system.
+class RecordedTaskkill {
+public:
+    RecordedTaskkill() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &overrides_, nullptr);
+        const wchar_t native[] = L"native";
+        RegSetValueExW(overrides_, L"taskkill.exe", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(native), sizeof(native));
+        wchar_t folder[MAX_PATH];
+        GetSystemDirectoryW(folder, MAX_PATH);
+        system_copy_ = fs::path(folder) / L"taskkill.exe";
+        saved_ = CopyFileW(system_copy_.c_str(), (keep_ / L"taskkill.exe").c_str(), FALSE) &&
+                 CopyFileW(fixture_exe(L"taskkill.exe").c_str(), system_copy_.c_str(), FALSE);
+    }
+    ~RecordedTaskkill() {
+        CopyFileW((keep_ / L"taskkill.exe").c_str(), system_copy_.c_str(), FALSE);
+        RegDeleteValueW(overrides_, L"taskkill.exe");
+        RegCloseKey(overrides_);
+    }
+    RecordedTaskkill(const RecordedTaskkill&) = delete;
+    RecordedTaskkill& operator=(const RecordedTaskkill&) = delete;
+    bool ok() const { return saved_; }
+    std::vector<nlohmann::json> calls() const {
+        std::vector<nlohmann::json> seen;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) seen.push_back(nlohmann::json::parse(line));
+        return seen;
+    }
+
+private:
+    TempDir keep_;
+    fs::path log_ = keep_ / L"calls.jsonl";
+    ScopedEnv log_env_{L"VL_TEST_TASKKILL_LOG", log_.wstring()};
+    fs::path system_copy_;
+    bool saved_ = false;
+    HKEY overrides_ = nullptr;
+};
+
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST_F(Install, StopsTheHostProgramsAndEveryManagerCopyButItself) {
+    if (!under_wine())
+        GTEST_SKIP() << "replaces the system's taskkill.exe, which only a Wine "
+                        "prefix of the test's own allows";
+    RecordedTaskkill taskkill;
+    ASSERT_TRUE(taskkill.ok()) << GetLastError();
+    ASSERT_TRUE(run("5813"));
+    const std::string own_pid = std::to_string(GetCurrentProcessId());
+    EXPECT_EQ(taskkill.calls(),
+              (std::vector<nlohmann::json>{
+                  {"/F", "/IM", "velmoranth-tray.exe"},
+                  {"/F", "/IM", "velmoranth-session.exe"},
+                  {"/F", "/FI", "IMAGENAME eq Velmoranth.exe", "/FI", "PID ne " + own_pid}}));
 }
 
 }  // namespace
