@@ -392,9 +392,27 @@ std::vector<C> in_creation_order(std::vector<C> list) {
     return list;
 }
 
+// The rows give the focus after a switch from main_button. A page that moves the focus does so
+// from anywhere; the others leave it alone, and a switch hides every control but main_button
+// first, so a focus anywhere else is gone.
+std::optional<C> expected_focus(const PageRow& row, C before) {
+    if (before == C::main_button || (row.focus && *row.focus != C::main_button)) return row.focus;
+    return std::nullopt;
+}
+
+// Every row from the focus on main_button, and again from the focus on another button, so that
+// a page that moves the focus where it should leave it shows too.
+std::vector<std::pair<C, PageRow>> from_each_focus(const std::vector<PageRow>& rows) {
+    std::vector<std::pair<C, PageRow>> runs;
+    for (const C before : {C::main_button, C::panel_button})
+        for (const PageRow& row : rows) runs.emplace_back(before, row);
+    return runs;
+}
+
 TEST(PageTable, EveryPageAsTheTableGivesIt) {
-    for (const PageRow& row : page_rows()) {
+    for (const auto& [focus_before, row] : from_each_focus(page_rows())) {
         SCOPED_TRACE(row.name);
+        SCOPED_TRACE(vl::control_spec(focus_before).name);
         vl::UiState ui = row.setup();
         // Leftovers of an earlier page that the switch must clear.
         ui.controls[C::message_line].text = "eski mesaj";
@@ -403,7 +421,8 @@ TEST(PageTable, EveryPageAsTheTableGivesIt) {
             ui.controls[c].shown = true;
             ui.controls[c].enabled = false;
         }
-        ui.controls.focus = C::main_button;
+        ui.controls[C::panel_button].shown = true;
+        ui.controls.focus = focus_before;
 
         vl::show_page(ui, row.page);
 
@@ -432,7 +451,7 @@ TEST(PageTable, EveryPageAsTheTableGivesIt) {
             EXPECT_EQ(ui.controls[c].place, vl::placement_of(row.layout, c).value())
                 << vl::control_spec(c).name;
         }
-        EXPECT_EQ(ui.controls.focus, row.focus);
+        EXPECT_EQ(ui.controls.focus, expected_focus(row, focus_before));
 
         std::vector<C> frames;
         for (const vl::FramedArea& area : ui.controls.framed_areas) frames.push_back(area.control);
