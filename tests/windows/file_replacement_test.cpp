@@ -1,6 +1,7 @@
 // Replacing files that other processes hold open or run, with real processes under Wine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 
 #include "install/file_replacement_win.h"
@@ -80,7 +81,14 @@ TEST(FileReplacement, FileThatRefusesWritingAndRenamingKeepsItsContent) {
     write_text(target, "old");
     {
         auto holder = hold(target, 6000);
+        const auto start = std::chrono::steady_clock::now();
         const auto written = vl::write_file_replacing(target, new_bytes);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+        // Ten plain attempts, each followed by a pause of 200 ms, before the rename is tried.
+        EXPECT_GE(took, 10 * 200);
+        EXPECT_LT(took, 10 * 200 + 1500);
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error(), vl::Error(vl::os_error_text(ERROR_SHARING_VIOLATION)));
     }

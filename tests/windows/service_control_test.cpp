@@ -2,6 +2,7 @@
 // "VelmoranthHost" for the length of each test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,19 @@
 namespace {
 
 using namespace vltest;
+
+// How long a call took.
+template <typename Call>
+long long milliseconds_of(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+// Both waits pause 250 ms between polls, at most 40 times.
+constexpr long long longest_wait_ms = 40 * 250;
 
 class ServiceControl : public testing::Test {
 protected:
@@ -62,6 +76,17 @@ TEST_F(ServiceControl, StopForUpdateWaitsUntilTheServiceHasStopped) {
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOPPED));
 }
 
+TEST_F(ServiceControl, StopForUpdateGivesUpAfterItsLongestWait) {
+    ASSERT_TRUE(register_scripted(L"--stop-delay-ms 13000"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    const long long took = milliseconds_of([] { vl::stop_service_for_update(); });
+    EXPECT_GE(took, longest_wait_ms);
+    EXPECT_LT(took, longest_wait_ms + 2500);
+    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_TRUE(wait_for_state(SERVICE_STOPPED, std::chrono::seconds(10)));
+}
+
 TEST_F(ServiceControl, ServiceStillStoppingIsStartedOnceItStops) {
     ASSERT_TRUE(register_scripted(L"--stop-delay-ms 3000"));
     ASSERT_TRUE(start_host_service());
@@ -75,7 +100,10 @@ TEST_F(ServiceControl, ServiceStillStoppingIsStartedOnceItStops) {
 
 TEST_F(ServiceControl, DisabledServiceGivesTheRefusalAsCause) {
     ASSERT_TRUE(register_scripted(L"", SERVICE_DISABLED));
-    const auto started = vl::start_service_and_wait();
+    vl::Status started;
+    const long long took = milliseconds_of([&] { started = vl::start_service_and_wait(); });
+    EXPECT_GE(took, longest_wait_ms);
+    EXPECT_LT(took, longest_wait_ms + 2500);
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error(),
               vl::Error("Hizmet başlatılamadı", {vl::os_error_text(ERROR_SERVICE_DISABLED)}));
