@@ -146,6 +146,10 @@ Ink reference_ink(const std::string& text, const wchar_t* face, float size, int 
     return ink;
 }
 
+std::uint32_t packed(vltest::Rgb c) {
+    return static_cast<std::uint32_t>((c.r << 16) | (c.g << 8) | c.b);
+}
+
 struct Layout {
     Ctl control;
     int x, y, w, h;  // DIP
@@ -225,6 +229,21 @@ protected:
         EXPECT_GT(wanted.height, 0);
         EXPECT_NEAR(seen.height, wanted.height, 1);
         EXPECT_NEAR(seen.width, wanted.width, 2);
+    }
+    // The text in `area` is painted in this very colour: the pixel that stands out most from the
+    // background (the core of a stroke) is the text colour, not a neighbour of it.
+    void expect_text_colour(const RECT& area, std::uint32_t text_rgb, std::uint32_t background_rgb,
+                            int tolerance = 6) {
+        const vltest::Rgb background = vltest::rgb(background_rgb);
+        vltest::Rgb strongest = background;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (vltest::distance(ui->pixel(x, y), background) >
+                    vltest::distance(strongest, background))
+                    strongest = ui->pixel(x, y);
+        EXPECT_LE(vltest::distance(strongest, vltest::rgb(text_rgb)), tolerance)
+            << std::hex << "strongest pixel " << strongest.r << "," << strongest.g << ","
+            << strongest.b << " for text " << text_rgb;
     }
     // Every control the page shows sits where the page's figures say, at this DPI.
     void expect_page_layout(const char* layout) {
@@ -306,6 +325,17 @@ TEST_P(Window, FirstInstallationWelcome) {
     // Fonts: the painted product name and a button caption.
     expect_font({px(84), px(18), px(350), px(50)}, "Velmoranth", 0xF1F5F9, header_top,
                 L"Segoe UI Semibold", 24.0f, 600);
+    // The painted page title and maker line over the header, and the static texts on the card.
+    const std::uint32_t header_at_title = packed(ui->pixel_dip(82, 61));
+    expect_font({px(85), px(50), px(528), px(72)}, "Kurulum", 0xA5B4FC, header_at_title,
+                L"Segoe UI", 40.0f / 3.0f, 400);
+    expect_text_colour({px(85), px(50), px(528), px(72)}, 0xA5B4FC, header_at_title);
+    const std::uint32_t header_at_maker = packed(ui->pixel_dip(358, 31));
+    expect_font({px(360), px(22), px(544), px(40)}, "Trovik Studio", 0x8B93A7, header_at_maker,
+                L"Segoe UI", 12.0f, 400);
+    expect_text_colour({px(360), px(22), px(544), px(40)}, 0x8B93A7, header_at_maker);
+    expect_text_colour(area_of(Ctl::body_text), 0xCBD5E1, card);
+    expect_text_colour(area_of(Ctl::note_text), 0x8B93A7, card);
     RECT cancel = area_of(Ctl::second_button);
     InflateRect(&cancel, -3, -3);
     expect_font(cancel, "İptal", 0xF1F5F9, normal_button, L"Segoe UI Semibold", 40.0f / 3.0f, 600);
@@ -439,6 +469,7 @@ TEST_P(Window, ChoosePinRefusesAndKeysNavigate) {
     ui->capture();
     expect_font(area_of(Ctl::message_line), refusals[2].message, 0xF87171, card, L"Segoe UI",
                 40.0f / 3.0f, 400);
+    expect_text_colour(area_of(Ctl::message_line), 0xF87171, card);
     expect_font(area_of(Ctl::code_caption), "PIN (tekrar)", 0x8B93A7, card, L"Segoe UI", 12.0f,
                 400);
     screenshot("choose-pin");
@@ -620,7 +651,9 @@ TEST_P(Journey, InstallManageAndRemove) {
     ASSERT_TRUE(shows_state("Kimse bağlı değil — bağlanılma kapalı.", "Güncellemeleri denetle"))
         << ui->text(Ctl::sessions_text) << " / " << ui->text(Ctl::update_button);
     ui->capture();
-    expect_colour(36, 160, vltest::rgb(accent_start), 14);  // access off: the accent gradient
+    expect_colour(36, 160, vltest::rgb(accent_start), 14);        // access off: the accent gradient
+    expect_text_colour(area_of(Ctl::note_text), 0x4ADE80, card);  // success on this page
+    expect_text_colour(area_of(Ctl::sessions_text), 0xF1F5F9, field);
     screenshot("manager-off");
     ui->click(Ctl::access_button);  // switching on asks nothing
     ASSERT_TRUE(vltest::wait_until(
