@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -15,6 +16,7 @@
 #include "support/install_test_support.h"
 #include "support/os_error_win.h"
 #include "support/registration_readback.h"
+#include "support/text_win.h"
 
 namespace {
 
@@ -344,6 +346,24 @@ TEST_F(Install, AProgramFolderThatCannotBeMadeIsTheFirstError) {
     EXPECT_EQ(first.error(), vl::Error("Program klasörü oluşturulamadı",
                                        {vl::os_error_text(ERROR_ALREADY_EXISTS)}));
     EXPECT_FALSE(vl::service_registered());
+}
+
+TEST_F(Install, ASetupProgramThatCannotBeReadIsTheCopysError) {
+    // The installing program's file is renamed while it runs, so reading it by its own path fails.
+    const fs::path self = machine.root / L"Kurulum.exe";
+    const fs::path go = machine.root / L"go";
+    fs::copy_file(fixture_exe(L"install_driver.exe"), self);
+    Child driver(quoted(self) + L" 5813 " + quoted(build_dir() / L"payload") + L" " +
+                 quoted(machine.program_files) + L" " + quoted(go));
+    ASSERT_TRUE(wait_until([&] { return runs_from(self); }));
+    ASSERT_TRUE(MoveFileExW(self.c_str(), (machine.root / L"moved.exe").c_str(), 0))
+        << GetLastError();
+    write_text(go, "");
+    EXPECT_EQ(driver.wait(std::chrono::seconds(60)), 1u);
+    std::ifstream out(fs::path(go.wstring() + L".out"), std::ios::binary);
+    const std::string outcome{std::istreambuf_iterator<char>(out), {}};
+    EXPECT_EQ(outcome, "Kurulum dosyası okunamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(fs::exists(dir / L"Velmoranth.exe"));
 }
 
 TEST_F(Install, AnIconThatCannotBeWrittenDoesNotStopTheInstallation) {
