@@ -61,6 +61,9 @@ TEST_F(ExeResources, VersionFields) {
     auto block = resource(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1));
     ASSERT_FALSE(block.empty());
     EXPECT_EQ(version_string(block, L"ProductName"), L"Velmoranth");
+    // The maker is the one the window and the installed-programs entry show.
+    EXPECT_EQ(version_string(block, L"CompanyName"), L"Trovik Studio");
+    EXPECT_EQ(version_string(block, L"LegalCopyright"), L"\u00a9 2026 Trovik Studio");
     EXPECT_EQ(version_string(block, L"FileDescription"), L"Velmoranth Setup");
     EXPECT_EQ(version_string(block, L"OriginalFilename"), L"Velmoranth-Setup.exe");
     EXPECT_EQ(version_string(block, L"FileVersion"), L"0.9.8");
