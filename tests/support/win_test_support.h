@@ -27,7 +27,12 @@ inline fs::path env_dir(const wchar_t* variable) {
 }
 inline fs::path build_dir() { return env_dir(L"VL_BUILD_DIR"); }
 inline fs::path product_exe() { return build_dir() / L"vl-setup" / L"Velmoranth-Setup.exe"; }
+// The stand-in host programs this build makes, and the host programs the exe embeds (the
+// stand-ins, or the real programs of a build with VL_HOST_PROGRAMS_DIR).
 inline fs::path payload_file(const wchar_t* name) { return build_dir() / L"payload" / name; }
+inline fs::path embedded_payload_file(const wchar_t* name) {
+    return env_dir(L"VL_EMBEDDED_PAYLOAD_DIR") / name;
+}
 inline fs::path fixture_exe(const wchar_t* name) { return env_dir(L"VL_FIXTURES_DIR") / name; }
 
 inline std::vector<std::uint8_t> read_bytes(const fs::path& path) {

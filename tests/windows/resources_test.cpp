@@ -107,10 +107,11 @@ TEST_F(ExeResources, PayloadsAreTheBuiltFilesByteForByte) {
                     {VL_RES_PAYLOAD_SESSION, L"velmoranth-session.exe"},
                     {VL_RES_PAYLOAD_TRAY, L"velmoranth-tray.exe"}};
     for (const auto& p : payloads) {
-        const auto built = vltest::read_bytes(vltest::payload_file(p.file));
-        ASSERT_FALSE(built.empty()) << vltest::payload_file(p.file).string();
-        EXPECT_EQ(resource(MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(p.id)), built)
-            << vltest::payload_file(p.file).string();
+        const auto file = vltest::embedded_payload_file(p.file);
+        const auto expected = vltest::read_bytes(file);
+        ASSERT_FALSE(expected.empty()) << file.string();
+        EXPECT_EQ(resource(MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(p.id)), expected)
+            << file.string();
     }
 }
 
