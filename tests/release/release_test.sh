@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The road from a commit to a published release, end to end: tools/release makes the next
+# version, signed with a throwaway certificate and embedding host programs from a folder; the
+# signature verifies and SHA256SUMS checks; then this build's manager, the previous version,
+# updates itself from the release folder as the tool wrote it, served by the HTTPS test server
+# (window test ReleaseUpdate*).
+#   release_test.sh SOURCE_DIR BUILD_DIR WINDOW_TESTS_EXE PRODUCT_ORIGIN STAND_IN_DIR
+set -eu -o pipefail
+source_dir=$1
+build_dir=$2
+window_tests=$3
+origin=$4
+stand_ins=$5
+work=$(mktemp -d "${TMPDIR:-/tmp}/vl-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+echo "== a throwaway code-signing certificate =="
+export VL_RELEASE_TEST_PASSWORD="yalnızca bu deneme için"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmoranth release test" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signing.p12" \
+    -passout env:VL_RELEASE_TEST_PASSWORD
+
+# Host programs of another origin than this build: the stand-ins with a few bytes appended
+# (the loader ignores them), so the installed files show which ones the release embedded.
+mkdir "$work/hosts"
+for name in velmoranth-service velmoranth-session velmoranth-tray; do
+    cp "$stand_ins/$name.exe" "$work/hosts/"
+    printf '\nfor the release test\n' >>"$work/hosts/$name.exe"
+done
+
+current=$(sed -n 's/^VL_VERSION:STRING=//p' "$build_dir/CMakeCache.txt")
+next="${current%.*}.$((${current##*.} + 1))"
+echo "== tools/release: $next after this build's $current =="
+"$source_dir/tools/release" "$work/out" --version "$next" --web-origin "$origin" \
+    --host-programs "$work/hosts" --pkcs12 "$work/signing.p12" \
+    --password-env VL_RELEASE_TEST_PASSWORD --build-dir "$work/build" | tee "$work/release.log"
+
+file="Velmoranth-Setup-$next.exe"
+status=0
+check() {  # check DESCRIPTION COMMAND...
+    if "${@:2}" >"$work/check.log" 2>&1; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1:"
+        cat "$work/check.log"
+        status=1
+    fi
+}
+check "the release folder holds the installer, version.json and SHA256SUMS" \
+    test "$(ls "$work/out" | sort | tr '\n' ' ')" = "SHA256SUMS $file version.json "
+check "the installer's signature verifies against the certificate" \
+    osslsigncode verify -CAfile "$work/cert.pem" -in "$work/out/$file"
+check "SHA256SUMS holds" sh -c "cd '$work/out' && sha256sum --strict -c SHA256SUMS"
+check "tools/release said it signed" grep -q "^$file: signed (SHA-256)$" "$work/release.log"
+[ "$status" -eq 0 ] || exit 1
+
+echo "== the previous version's manager updates itself from the release =="
+export VL_TEST_RELEASE_DIR="Z:$work/out" VL_TEST_RELEASE_VERSION="$next"
+export VL_TEST_HOST_PROGRAMS_DIR="Z:$work/hosts"
+bash "$source_dir/tests/windows/with_https_server.sh" --product-origin "$origin" \
+    "$window_tests" --gtest_filter='ReleaseUpdate*'
