@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The road from a commit to a published release, end to end: tools/release makes the next
 # version, signed with a throwaway certificate and embedding host programs from a folder; the
-# signature verifies and SHA256SUMS checks; then this build's manager, the previous version,
+# signature verifies and SHA256SUMS checks; a second, unsigned run from a copy of the sources in
+# another folder gives the same bytes; then this build's manager, the previous version,
 # updates itself from the release folder as the tool wrote it, served by the HTTPS test server
 # (window test ReleaseUpdate*).
 #   release_test.sh SOURCE_DIR BUILD_DIR WINDOW_TESTS_EXE PRODUCT_ORIGIN STAND_IN_DIR
@@ -54,6 +55,20 @@ check "the installer's signature verifies against the certificate" \
     osslsigncode verify -CAfile "$work/cert.pem" -in "$work/out/$file"
 check "SHA256SUMS holds" sh -c "cd '$work/out' && sha256sum --strict -c SHA256SUMS"
 check "tools/release said it signed" grep -q "^$file: signed (SHA-256)$" "$work/release.log"
+
+# The same sources in another folder, built by a second run, give the same bytes as the first
+# run's build before it was signed.
+echo "== tools/release again, from a copy of the sources elsewhere, unsigned =="
+mkdir -p "$work/elsewhere/sources"
+git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+    tar -C "$source_dir" --null --ignore-failed-read -T - -cf - | tar -xf - -C "$work/elsewhere/sources"
+SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct) \
+    "$work/elsewhere/sources/tools/release" "$work/elsewhere/out" --version "$next" \
+    --web-origin "$origin" --host-programs "$work/hosts" | tee "$work/unsigned.log"
+check "a second build elsewhere gives the same installer" \
+    cmp "$work/build/vl-setup/Velmoranth-Setup.exe" "$work/elsewhere/out/$file"
+check "tools/release said it did not sign" \
+    grep -q "^$file: unsigned (no certificate given)$" "$work/unsigned.log"
 [ "$status" -eq 0 ] || exit 1
 
 echo "== the previous version's manager updates itself from the release =="
