@@ -27,8 +27,10 @@ expect_failure() {
     shift 2
     local folder="$work/$name"
     good_folder "$folder"
-    (cd "$folder" && "$@")
-    if configure "$folder" "$work/$name.log"; then
+    if ! (cd "$folder" && "$@"); then
+        echo "FAIL $name: the case could not be prepared"
+        failures=$((failures + 1))
+    elif configure "$folder" "$work/$name.log"; then
         echo "FAIL $name: the configuration succeeded"
         failures=$((failures + 1))
     elif ! tr -s ' \n' ' ' <"$work/$name.log" | grep -qF "$expected"; then
