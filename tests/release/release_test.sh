@@ -50,7 +50,7 @@ check() {  # check DESCRIPTION COMMAND...
     fi
 }
 check "the release folder holds the installer, version.json and SHA256SUMS" \
-    test "$(ls "$work/out" | sort | tr '\n' ' ')" = "SHA256SUMS $file version.json "
+    test "$(ls "$work/out" | LC_ALL=C sort | tr '\n' ' ')" = "SHA256SUMS $file version.json "
 check "the installer's signature verifies against the certificate" \
     osslsigncode verify -CAfile "$work/cert.pem" -in "$work/out/$file"
 check "SHA256SUMS holds" sh -c "cd '$work/out' && sha256sum --strict -c SHA256SUMS"
