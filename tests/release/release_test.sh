@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The road from a commit to a published release, end to end: tools/release makes the next
-# version, signed with a throwaway certificate and embedding host programs from a folder; the
-# signature verifies and SHA256SUMS checks; a second, unsigned run from a copy of the sources in
-# another folder gives the same bytes; then this build's manager, the previous version,
-# updates itself from the release folder as the tool wrote it, served by the HTTPS test server
-# (window test ReleaseUpdate*).
+# version, signed with a throwaway certificate, time-stamped by a server of the test's own and
+# embedding host programs from a folder; the signature and the time stamp verify, SHA256SUMS
+# checks, and a second, unsigned run from a copy of the sources in another folder gives the same
+# bytes. Then this build's manager, the previous version, updates itself from the release folder
+# as the tool wrote it, served by the HTTPS test server (window test ReleaseUpdate*).
 #   release_test.sh SOURCE_DIR BUILD_DIR WINDOW_TESTS_EXE PRODUCT_ORIGIN STAND_IN_DIR
 set -eu -o pipefail
 source_dir=$1
@@ -13,7 +13,15 @@ window_tests=$3
 origin=$4
 stand_ins=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/vl-release.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+tsa_pid=
+cleanup() {
+    if [ -n "$tsa_pid" ]; then
+        kill "$tsa_pid" 2>/dev/null || true
+        wait "$tsa_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 echo "== a throwaway code-signing certificate =="
 export VL_RELEASE_TEST_PASSWORD="yalnızca bu deneme için"
@@ -22,6 +30,21 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmoranth release 
     -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signing.p12" \
     -passout env:VL_RELEASE_TEST_PASSWORD
+
+echo "== a time-stamp server of our own on 127.0.0.1 =="
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmoranth test time stamps" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=critical,timeStamping" \
+    -keyout "$work/tsa.key" -out "$work/tsa.pem" >/dev/null 2>&1
+python3 "$(dirname "$0")/timestamp_server.py" --cert "$work/tsa.pem" --key "$work/tsa.key" \
+    --folder "$work/tsa" --port-file "$work/tsa.port" </dev/null >"$work/tsa.log" 2>&1 &
+tsa_pid=$!
+for _ in $(seq 100); do
+    [ -f "$work/tsa.port" ] && break
+    kill -0 "$tsa_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -f "$work/tsa.port" ] || { echo "the time-stamp server did not start" >&2; cat "$work/tsa.log" >&2; exit 1; }
+timestamp_url="http://127.0.0.1:$(cat "$work/tsa.port")"
 
 # Host programs of another origin than this build: the stand-ins with a few bytes appended
 # (the loader ignores them), so the installed files show which ones the release embedded.
@@ -34,9 +57,12 @@ done
 current=$(sed -n 's/^VL_VERSION:STRING=//p' "$build_dir/CMakeCache.txt")
 next="${current%.*}.$((${current##*.} + 1))"
 echo "== tools/release: $next after this build's $current =="
-"$source_dir/tools/release" "$work/out" --version "$next" --web-origin "$origin" \
+# The time-stamp server is on this machine, never behind a proxy.
+no_proxy=127.0.0.1 NO_PROXY=127.0.0.1 \
+    "$source_dir/tools/release" "$work/out" --version "$next" --web-origin "$origin" \
     --host-programs "$work/hosts" --pkcs12 "$work/signing.p12" \
-    --password-env VL_RELEASE_TEST_PASSWORD --build-dir "$work/build" | tee "$work/release.log"
+    --password-env VL_RELEASE_TEST_PASSWORD --timestamp "$timestamp_url" --build-dir "$work/build" |
+    tee "$work/release.log"
 
 file="Velmoranth-Setup-$next.exe"
 status=0
@@ -51,10 +77,14 @@ check() {  # check DESCRIPTION COMMAND...
 }
 check "the release folder holds the installer, version.json and SHA256SUMS" \
     test "$(ls "$work/out" | LC_ALL=C sort | tr '\n' ' ')" = "SHA256SUMS $file version.json "
-check "the installer's signature verifies against the certificate" \
-    osslsigncode verify -CAfile "$work/cert.pem" -in "$work/out/$file"
+check "the installer's signature and its time stamp verify against their certificates" \
+    sh -c "osslsigncode verify -CAfile '$work/cert.pem' -TSA-CAfile '$work/tsa.pem' \
+           -in '$work/out/$file' >'$work/verify.log' 2>&1 &&
+           grep -q 'Timestamp Server Signature verification: ok' '$work/verify.log' ||
+           { cat '$work/verify.log'; exit 1; }"
 check "SHA256SUMS holds" sh -c "cd '$work/out' && sha256sum --strict -c SHA256SUMS"
-check "tools/release said it signed" grep -q "^$file: signed (SHA-256)$" "$work/release.log"
+check "tools/release said it signed" \
+    grep -qF "$file: signed (SHA-256, time-stamped by $timestamp_url)" "$work/release.log"
 
 # The same sources in another folder, built by a second run, give the same bytes as the first
 # run's build before it was signed.
