@@ -405,3 +405,95 @@ TEST(Runner, EightWorkersRunningChildrenAtOnceAllFinish) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- What a child gets from us ----
+
+fs::path the_system_folder() {
+    wchar_t buffer[MAX_PATH];
+    return fs::path(std::wstring(buffer, GetSystemDirectoryW(buffer, MAX_PATH)));
+}
+
+// The test process's current folder, put back at the end.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) {
+        wchar_t buffer[MAX_PATH * 4];
+        old_ = std::wstring(buffer, GetCurrentDirectoryW(MAX_PATH * 4, buffer));
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~ScopedCurrentFolder() { SetCurrentDirectoryW(old_.c_str()); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::wstring old_;
+};
+
+// A process's current folder cannot be removed on Windows: a child that inherited ours (often
+// the install folder) would keep the delayed removal from deleting it.
+TEST(Runner, ChildrenStartInTheSystemFolderWhateverOursIs) {
+    vltest::TempDir ours;
+    ScopedCurrentFolder here(ours.path());
+
+    const auto out = vl::run_captured(argv_echo(), {});
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    EXPECT_TRUE(fs::equivalent(vl::widen(echo_answer(*out)["current_directory"].get<std::string>()),
+                               the_system_folder()));
+
+    const fs::path result = ours / L"cd.txt";
+    ASSERT_TRUE(vl::start_detached("cmd", {"/c", "cd > \"" + utf8(result) + "\""}, true));
+    std::string written;
+    ASSERT_TRUE(vltest::wait_until([&] {
+        const auto bytes = vltest::read_bytes(result);
+        written.assign(bytes.begin(), bytes.end());
+        return written.find('\n') != std::string::npos;
+    }));
+    while (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
+        written.pop_back();
+    EXPECT_TRUE(fs::equivalent(vl::widen(written), the_system_folder())) << written;
+    // cmd may still hold the file for a moment.
+    vltest::wait_until([&] {
+        std::error_code ec;
+        fs::remove(result, ec);
+        return !ec;
+    });
+}
+
+// A handle that other code made inheritable is not passed on: the child gets its three
+// standard handles and nothing else.
+TEST(Runner, ChildInheritsOnlyItsStandardHandles) {
+    vltest::TempDir dir;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    vl::UniqueFile unrelated(CreateFileW((dir / L"başka.txt").c_str(), GENERIC_WRITE, 0,
+                                         &inheritable, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(unrelated);
+    vltest::ScopedEnv probe(L"VL_ECHO_HANDLE",
+                            std::to_wstring(reinterpret_cast<ULONG_PTR>(unrelated.get())));
+
+    const auto out = vl::run_captured(argv_echo(), {});
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    EXPECT_EQ(echo_answer(*out)["handle_path"], "");
+}
+
+// A child that leaves a process behind which inherited its output pipes: the run ends soon
+// after the child itself, with what the child wrote, instead of waiting for the other one.
+TEST(Runner, OutputIsNotAwaitedLongAfterTheChildHasEnded) {
+    const auto begun = std::chrono::steady_clock::now();
+    const auto out = vl::run_captured(stream_writer(), {"out:left ", "leave-child:30000"});
+    const auto took = std::chrono::steady_clock::now() - begun;
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    const std::string prefix = "left ";
+    ASSERT_EQ(out->stdout_bytes.rfind(prefix, 0), 0u) << out->stdout_bytes;
+    const DWORD left_pid = std::stoul(out->stdout_bytes.substr(prefix.size()));
+    if (HANDLE left = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, left_pid)) {
+        TerminateProcess(left, 99);
+        WaitForSingleObject(left, 5000);
+        CloseHandle(left);
+    }
+    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_EQ(out->exit_code, 0u);
+}
+
+}  // namespace

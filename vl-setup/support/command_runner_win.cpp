@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "support/byte_count_text.h"
 #include "support/command_line.h"
@@ -114,6 +112,14 @@ RunResult<std::wstring> find_program(const std::wstring& program) {
 
 // ---- Creating the child ---------------------------------------------------------------
 
+// Every child starts in the system folder, never in ours: a process's current folder cannot be
+// removed, and ours is often the install folder that the delayed removal must delete.
+std::wstring child_folder() { return system_folder(); }
+
+const wchar_t* folder_or_null(const std::wstring& folder) {
+    return folder.empty() ? nullptr : folder.c_str();
+}
+
 // Child-side pipe ends are inheritable from their creation until the parent closes its copies
 // after CreateProcessW. A second worker that created a child in between would inherit them
 // and keep this child's pipes open, so its reader would never see the end. One lock for all.
@@ -137,6 +143,42 @@ DWORD make_pipe(Pipe& pipe, ChildEnd child_end, DWORD size = 0) {
     if (!SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0)) return GetLastError();
     return 0;
 }
+
+// What a child inherits: exactly its three standard handles. Handles that other code in this
+// process made inheritable (a library, a shell extension) would otherwise go along too, and one
+// of them could be another child's pipe end, which would then never see its end.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {}
+    ~InheritedHandles() {
+        if (initialised_) DeleteProcThreadAttributeList(list());
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    // 0 on success, else the error code.
+    DWORD prepare() {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        if (!InitializeProcThreadAttributeList(list(), 1, 0, &size)) return GetLastError();
+        initialised_ = true;
+        if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                       handles_.data(), handles_.size() * sizeof(HANDLE), nullptr,
+                                       nullptr)) {
+            return GetLastError();
+        }
+        return 0;
+    }
+    LPPROC_THREAD_ATTRIBUTE_LIST list() {
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    }
+
+private:
+    std::vector<HANDLE> handles_;  // the attribute list points into this
+    std::vector<unsigned char> storage_;
+    bool initialised_ = false;
+};
 
 struct Running {
     UniqueHandleValue process;
@@ -168,15 +210,21 @@ RunResult<Running> create_piped(const std::wstring& application, std::wstring co
     if (DWORD e = make_pipe(out, ChildEnd::Writes)) return std::unexpected(launch_error(e));
     if (DWORD e = make_pipe(err, ChildEnd::Writes)) return std::unexpected(launch_error(e));
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = stdin_pipe ? in.read.get() : null_input.get();
-    startup.hStdOutput = out.write.get();
-    startup.hStdError = err.write.get();
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = stdin_pipe ? in.read.get() : null_input.get();
+    startup.StartupInfo.hStdOutput = out.write.get();
+    startup.StartupInfo.hStdError = err.write.get();
+    InheritedHandles inherited({startup.StartupInfo.hStdInput, startup.StartupInfo.hStdOutput,
+                                startup.StartupInfo.hStdError});
+    if (DWORD e = inherited.prepare()) return std::unexpected(launch_error(e));
+    startup.lpAttributeList = inherited.list();
+    const std::wstring folder = child_folder();
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                        folder_or_null(folder), &startup.StartupInfo, &info)) {
         return std::unexpected(launch_error(GetLastError()));
     }
     CloseHandle(info.hThread);
@@ -229,7 +277,8 @@ struct OutputBound {
     HANDLE child;
 };
 
-// Reads until the child's end is closed: ERROR_BROKEN_PIPE or a read of nothing.
+// Reads until the child's end is closed (ERROR_BROKEN_PIPE or a read of nothing), or until
+// the read is cancelled because the child has ended (ERROR_OPERATION_ABORTED).
 Drained read_to_end(HANDLE handle, const OutputBound& bound) {
     Drained drained;
     char buffer[16384];
@@ -237,7 +286,7 @@ Drained read_to_end(HANDLE handle, const OutputBound& bound) {
         DWORD got = 0;
         if (!ReadFile(handle, buffer, sizeof(buffer), &got, nullptr)) {
             const DWORD e = GetLastError();
-            if (e != ERROR_BROKEN_PIPE) drained.error = e;
+            if (e != ERROR_BROKEN_PIPE && e != ERROR_OPERATION_ABORTED) drained.error = e;
             return drained;
         }
         if (got == 0) return drained;
@@ -257,26 +306,72 @@ RunError over_limit_error(std::size_t limit) {
     return error;
 }
 
+// Once the child has ended, its output is already in the pipe; only a process that it started
+// and that inherited the pipe can hold the end back. That one is not waited for beyond this.
+constexpr DWORD read_wait_after_exit_ms = 2000;
+
+// One pipe read to its end on a thread of its own, made with CreateThread so that a read still
+// waiting can be cancelled (CancelSynchronousIo needs the thread's handle).
+class PipeReader {
+public:
+    PipeReader(HANDLE pipe, const OutputBound& bound) : pipe_(pipe), bound_(bound) {}
+    ~PipeReader() { stop(0); }
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+
+    DWORD start() {
+        thread_.reset(CreateThread(nullptr, 0, &PipeReader::run, this, 0, nullptr));
+        return thread_ ? 0 : GetLastError();
+    }
+    // Waits up to wait_ms for the end of the stream, then cancels the read that still waits.
+    Drained stop(DWORD wait_ms) {
+        if (!thread_) return std::move(drained_);
+        if (WaitForSingleObject(thread_.get(), wait_ms) == WAIT_TIMEOUT) {
+            // The thread may be between two reads when it is cancelled: cancel until it is done.
+            do {
+                CancelSynchronousIo(thread_.get());
+            } while (WaitForSingleObject(thread_.get(), 50) == WAIT_TIMEOUT);
+        }
+        thread_.reset();
+        return std::move(drained_);
+    }
+
+private:
+    static DWORD WINAPI run(void* self) {
+        auto* reader = static_cast<PipeReader*>(self);
+        reader->drained_ = read_to_end(reader->pipe_, reader->bound_);
+        return 0;
+    }
+    HANDLE pipe_;
+    const OutputBound& bound_;
+    UniqueHandleValue thread_;
+    Drained drained_;
+};
+
+DWORD remaining_ms(ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
 RunResult<CapturedOutput> collect(Running& running, std::size_t output_limit) {
     const OutputBound bound{output_limit, running.process.get()};
-    // Standard error on a thread of its own, so that a child that fills one pipe while we wait
-    // on the other never stalls.
-    Drained err;
-    std::thread err_reader;
-    try {
-        err_reader = std::thread([&] { err = read_to_end(running.stderr_read.get(), bound); });
-    } catch (const std::system_error&) {
-        return std::unexpected(io_error(ERROR_NOT_ENOUGH_MEMORY));
-    }
-    Drained out = read_to_end(running.stdout_read.get(), bound);
-    err_reader.join();
-    if (out.over_limit || err.over_limit) return std::unexpected(over_limit_error(output_limit));
-    if (out.error != 0) return std::unexpected(io_error(out.error));
-    if (err.error != 0) return std::unexpected(io_error(err.error));
+    // Both pipes are drained at the same time, so that a child that fills one while the other
+    // is being read never stalls.
+    PipeReader out_reader(running.stdout_read.get(), bound);
+    PipeReader err_reader(running.stderr_read.get(), bound);
+    if (DWORD e = out_reader.start()) return std::unexpected(io_error(e));
+    if (DWORD e = err_reader.start()) return std::unexpected(io_error(e));
 
     if (WaitForSingleObject(running.process.get(), INFINITE) == WAIT_FAILED) {
         return std::unexpected(io_error(GetLastError()));
     }
+    const ULONGLONG deadline = GetTickCount64() + read_wait_after_exit_ms;
+    Drained out = out_reader.stop(remaining_ms(deadline));
+    Drained err = err_reader.stop(remaining_ms(deadline));
+    if (out.over_limit || err.over_limit) return std::unexpected(over_limit_error(output_limit));
+    if (out.error != 0) return std::unexpected(io_error(out.error));
+    if (err.error != 0) return std::unexpected(io_error(err.error));
+
     DWORD code = 0;
     if (!GetExitCodeProcess(running.process.get(), &code)) {
         return std::unexpected(io_error(GetLastError()));
@@ -321,9 +416,11 @@ RunResult<void> start_detached(const std::string& program,
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
+    const std::wstring folder = child_folder();
     // Nothing is inherited, so this needs no creation lock.
     if (!CreateProcessW(application->c_str(), line.data(), nullptr, nullptr, FALSE,
-                        hidden ? CREATE_NO_WINDOW : 0, nullptr, nullptr, &startup, &info)) {
+                        hidden ? CREATE_NO_WINDOW : 0, nullptr, folder_or_null(folder), &startup,
+                        &info)) {
         return std::unexpected(launch_error(GetLastError()));
     }
     CloseHandle(info.hThread);

@@ -1,7 +1,9 @@
 #pragma once
 // The one way other programs are run: found in the system folder, the Windows folder or PATH
 // (never this program's own folder or the current folder), command line built by the C
-// runtime's quoting rules, no window, both output pipes drained together.
+// runtime's quoting rules, no window, both output pipes drained together. Every child starts in
+// the system folder and inherits only its own standard handles; once it has ended, its pipes
+// are read for at most two seconds more (a process it left behind may hold them open).
 #include <cstddef>
 #include <cstdint>
 #include <expected>
