@@ -5,6 +5,7 @@
 
 #include "e2e/installed_host.h"
 #include "e2e/window_driver.h"
+#include "support/text_win.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -64,6 +65,52 @@ protected:
         child.wait(10s);
     }
 };
+
+// The current folder of another process, read from its process parameters (64-bit layout:
+// the parameters at 0x20 in the PEB, the current folder's path at 0x38 in them).
+std::wstring current_folder_of(HANDLE process) {
+    using Query = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    struct {
+        PVOID exit_status;
+        PVOID peb;
+        ULONG_PTR rest[4];
+    } basic{};
+    if (query == nullptr || query(process, 0, &basic, sizeof(basic), nullptr) != 0) return {};
+    const auto read = [&](ULONG_PTR at, void* into, SIZE_T size) {
+        SIZE_T got = 0;
+        return ReadProcessMemory(process, reinterpret_cast<LPCVOID>(at), into, size, &got) &&
+               got == size;
+    };
+    ULONG_PTR parameters = 0;
+    if (!read(reinterpret_cast<ULONG_PTR>(basic.peb) + 0x20, &parameters, sizeof(parameters)))
+        return {};
+    struct {
+        USHORT length, maximum;
+        ULONG padding;
+        ULONG_PTR buffer;
+    } path{};
+    if (!read(parameters + 0x38, &path, sizeof(path))) return {};
+    std::wstring folder(path.length / sizeof(wchar_t), L'\0');
+    if (!read(path.buffer, folder.data(), path.length)) return {};
+    return folder;
+}
+
+// Started in the install folder (as its shortcuts and the tray start it), the program leaves
+// it for the system folder at once: Windows cannot remove a folder that is a process's current
+// folder, and the delayed removal must remove this one.
+TEST_F(LaunchMode, StartedInTheInstallFolderItWorksInTheSystemFolder) {
+    Child app(vltest::quoted(install / L"Velmoranth.exe"), install);
+    ASSERT_TRUE(shows_window(app));
+    wchar_t system[MAX_PATH];
+    const fs::path system_folder(std::wstring(system, GetSystemDirectoryW(system, MAX_PATH)));
+    std::wstring seen = current_folder_of(app.handle());
+    if (seen.size() > 3 && seen.back() == L'\\') seen.pop_back();  // kept with its backslash
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(seen, system_folder, ec)) << vl::narrow(seen);
+    close_window_of(app);
+}
 
 TEST_F(LaunchMode, CopyInTheInstallFolderOpensTheManager) {
     vltest::RegisteredService service(install / L"velmoranth-service.exe");

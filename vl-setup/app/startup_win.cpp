@@ -30,6 +30,15 @@ void become_per_monitor_dpi_aware() {
     if (set_context != nullptr) set_context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
 }
 
+// Shortcuts and the tray start this program in the install folder. A process's current folder
+// cannot be removed, so the program moves to the system folder before anything else, and the
+// delayed removal can delete the install folder once the program has gone.
+void leave_the_start_folder() {
+    wchar_t folder[MAX_PATH + 1];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    if (length > 0 && length <= MAX_PATH) SetCurrentDirectoryW(folder);  // a failure is harmless
+}
+
 void hand_over_to(HWND running, bool pin_change) {
     ShowWindow(running, SW_SHOW);
     SetForegroundWindow(running);
@@ -66,6 +75,7 @@ void run_message_loop(HWND main_window) {
 }  // namespace
 
 int run_program() {
+    leave_the_start_folder();
     become_per_monitor_dpi_aware();
     const auto args = process_arguments();
     const LaunchOptions options = parse_launch_options(args);
