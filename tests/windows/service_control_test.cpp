@@ -119,4 +119,32 @@ TEST_F(ServiceControl, PausedServiceNeverCountsAsStarted) {
     EXPECT_EQ(started.error(), vl::Error("Hizmet başlatılamadı (durdurma tamamlanmadı)"));
 }
 
+// While the service starts it takes no controls (Windows answers ERROR_SERVICE_CANNOT_ACCEPT_CTRL,
+// Wine ERROR_INVALID_SERVICE_CONTROL). The stop is asked again until it is taken, so the old
+// program does not go on running during an update.
+TEST_F(ServiceControl, StopForUpdateOfAServiceStillStartingStopsItOnceItCan) {
+    ASSERT_TRUE(register_scripted(L"--start-delay-ms 1500"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_START_PENDING));
+    vl::stop_service_for_update();
+    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
+// A start counts only once the service reports RUNNING.
+TEST_F(ServiceControl, StartOfASlowServiceReturnsOnceItRuns) {
+    ASSERT_TRUE(register_scripted(L"--start-delay-ms 1500"));
+    ASSERT_TRUE(vl::start_service_and_wait());
+    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+// One that stops while starting is a failure, with its own exit code as the last cause.
+TEST_F(ServiceControl, ServiceThatDiesWhileStartingIsAFailedStart) {
+    ASSERT_TRUE(register_scripted(L"--die-while-starting"));
+    const auto started = vl::start_service_and_wait();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(),
+              vl::Error("Hizmet başlatılamadı", {"hizmet başlarken durdu", vl::os_error_text(42)}));
+    EXPECT_EQ(starts(), 1);
+}
+
 }  // namespace

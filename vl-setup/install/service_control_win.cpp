@@ -32,8 +32,8 @@ Result<HostService> open_host_service(DWORD rights) {
     return opened;
 }
 
-// The current state, or an error when the query fails or the state is not one Windows defines.
-Result<DWORD> query_state(SC_HANDLE service) {
+// The current status, or an error when the query fails or the state is not one Windows defines.
+Result<SERVICE_STATUS_PROCESS> query_status(SC_HANDLE service) {
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
     if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
@@ -43,10 +43,19 @@ Result<DWORD> query_state(SC_HANDLE service) {
     if (status.dwCurrentState < SERVICE_STOPPED || status.dwCurrentState > SERVICE_PAUSED) {
         return fail("Hizmet durumu tanınmadı: " + std::to_string(status.dwCurrentState));
     }
-    return status.dwCurrentState;
+    return status;
 }
 
 bool still_active(DWORD state) { return state != SERVICE_STOPPED; }
+
+// Why a service that was starting has stopped again: its own exit code, when it gave one.
+Error died_while_starting(const SERVICE_STATUS_PROCESS& status) {
+    Error error("Hizmet başlatılamadı", {"hizmet başlarken durdu"});
+    DWORD code = status.dwWin32ExitCode;
+    if (code == ERROR_SERVICE_SPECIFIC_ERROR) code = status.dwServiceSpecificExitCode;
+    if (code != NO_ERROR) error.causes.push_back(os_error_text(code));
+    return error;
+}
 
 }  // namespace
 
@@ -61,12 +70,18 @@ bool service_registered() {
 void stop_service_for_update() {
     auto opened = open_host_service(SERVICE_STOP | SERVICE_QUERY_STATUS);
     if (!opened) return;
+    const SC_HANDLE service = opened->service.get();
     SERVICE_STATUS ignored{};
-    // A service that is already stopped refuses the control; the polls below settle it.
-    ControlService(opened->service.get(), SERVICE_CONTROL_STOP, &ignored);
+    // A service that is already stopped refuses the control; the polls below settle it. One that
+    // is still starting refuses it too (ERROR_SERVICE_CANNOT_ACCEPT_CTRL) and is asked again at
+    // every poll until it takes it, or it would go on running from its old file.
+    bool stop_taken = ControlService(service, SERVICE_CONTROL_STOP, &ignored) != FALSE;
     for (int pause = 0; pause < most_pauses; ++pause) {
-        const auto state = query_state(opened->service.get());
-        if (!state || !still_active(*state)) return;
+        const auto status = query_status(service);
+        if (!status || !still_active(status->dwCurrentState)) return;
+        if (!stop_taken && status->dwCurrentState != SERVICE_STOP_PENDING) {
+            stop_taken = ControlService(service, SERVICE_CONTROL_STOP, &ignored) != FALSE;
+        }
         Sleep(poll_pause_ms);
     }
 }
@@ -76,22 +91,31 @@ Status start_service_and_wait() {
     if (!opened) return fail(opened.error());
     const SC_HANDLE service = opened->service.get();
 
-    auto state = query_state(service);
-    if (!state) return fail(state.error());
+    auto status = query_status(service);
+    if (!status) return fail(status.error());
     std::optional<std::string> refused;  // the latest refusal of a start request
+    bool starting = false;               // a start is under way: ours, or one found pending
     for (int pauses = 0;;) {
-        if (*state == SERVICE_START_PENDING || *state == SERVICE_RUNNING) return {};
-        if (*state == SERVICE_STOPPED) {
-            if (StartServiceW(service, 0, nullptr)) return {};
-            refused = last_os_error_text();
+        const DWORD state = status->dwCurrentState;
+        if (state == SERVICE_RUNNING) return {};
+        if (state == SERVICE_START_PENDING) starting = true;
+        if (state == SERVICE_STOPPED) {
+            if (starting) return fail(died_while_starting(*status));
+            if (StartServiceW(service, 0, nullptr)) {
+                starting = true;
+            } else {
+                refused = last_os_error_text();
+            }
         }
         Sleep(poll_pause_ms);
         if (++pauses == most_pauses) {
+            if (starting)
+                return fail("Hizmet başlatılamadı", "hizmet 10 saniyede çalışmaya başlamadı");
             if (refused) return fail("Hizmet başlatılamadı", *refused);
             return fail("Hizmet başlatılamadı (durdurma tamamlanmadı)");
         }
-        state = query_state(service);
-        if (!state) return fail(state.error());
+        status = query_status(service);
+        if (!status) return fail(status.error());
     }
 }
 
