@@ -1,6 +1,6 @@
-// The connect-elsewhere launch: which Edge is used, where the shortcut goes, the PowerShell
-// script that writes it, and the fall-back to the bare address. powershell.exe is the fixture
-// stand-in, first on PATH; it records its arguments and saves a real shell link.
+// The connect-elsewhere launch: which Edge is used, where the shortcut goes, what it holds, and
+// the fall-back to the bare address. The shortcut is written through the shell-link interface,
+// never by PowerShell: the PowerShell stand-in, first on PATH, records any run it gets.
 #include <windows.h>
 // after windows.h, which it needs
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ const std::string origin = "https://panel.example";
 const std::string address = "https://panel.example/devices";
 
 struct Link {
-    std::wstring target, arguments, icon;
+    std::wstring target, arguments, icon, working_folder, description;
     int icon_index = -1;
 };
 
@@ -47,6 +47,12 @@ Link read_link(const fs::path& file) {
                 text[0] = 0;
                 link->GetIconLocation(text, 2048, &out.icon_index);
                 out.icon = text;
+                text[0] = 0;
+                link->GetWorkingDirectory(text, 2048);
+                out.working_folder = text;
+                text[0] = 0;
+                link->GetDescription(text, 2048);
+                out.description = text;
             }
             persist->Release();
         }
@@ -115,26 +121,15 @@ TEST_F(WebPanel, InstalledHostGetsAnEdgeShortcutWithItsIconInTheInstallFolder) {
     const fs::path shortcut = install_ / L"Velmoranth-Baglan.lnk";
     EXPECT_EQ(vl::web_panel_target("/devices", origin), vl::display_text(shortcut));
 
+    // Target, arguments and icon, and nothing else.
     const Link link = read_link(shortcut);
     EXPECT_EQ(fs::path(link.target), edge_under(programs_));
     EXPECT_EQ(link.arguments, vl::widen("--app=" + address));
     EXPECT_EQ(fs::path(link.icon), install_ / L"Velmoranth.ico");
     EXPECT_EQ(link.icon_index, 0);
-
-    const auto runs = powershell_runs();
-    ASSERT_EQ(runs.size(), 1u);
-    const std::string edge = vl::display_text(edge_under(programs_));
-    const std::vector<std::string> expected{
-        "-NoProfile",
-        "-NonInteractive",
-        "-ExecutionPolicy",
-        "Bypass",
-        "-Command",
-        "$s=(New-Object -ComObject WScript.Shell).CreateShortcut('" + vl::display_text(shortcut) +
-            "');$s.TargetPath='" + edge + "';$s.Arguments='--app=" + address +
-            "';$s.IconLocation='" + vl::display_text(install_ / L"Velmoranth.ico") +
-            ",0';$s.Save()"};
-    EXPECT_EQ(runs[0], expected);
+    EXPECT_EQ(link.working_folder, L"");
+    EXPECT_EQ(link.description, L"");
+    EXPECT_TRUE(powershell_runs().empty());
 }
 
 TEST_F(WebPanel, FirstEdgeCandidateWinsWhenBothExist) {
@@ -145,9 +140,8 @@ TEST_F(WebPanel, FirstEdgeCandidateWinsWhenBothExist) {
     EXPECT_EQ(vl::web_panel_target("/devices", origin), vl::display_text(shortcut));
     const Link link = read_link(shortcut);
     EXPECT_EQ(fs::path(link.target), edge_under(x86_));
-    EXPECT_EQ(link.icon, L"");  // no icon file, no icon line
-    ASSERT_EQ(powershell_runs().size(), 1u);
-    EXPECT_EQ(powershell_runs()[0].back().find("IconLocation"), std::string::npos);
+    EXPECT_EQ(link.icon, L"");  // no icon file, no icon
+    EXPECT_TRUE(powershell_runs().empty());
 }
 
 TEST_F(WebPanel, WithoutEdgeTheAddressIsOpenedAndNoShortcutIsTried) {
@@ -158,7 +152,7 @@ TEST_F(WebPanel, WithoutEdgeTheAddressIsOpenedAndNoShortcutIsTried) {
         EXPECT_EQ(vl::web_panel_target("/devices", origin), address);
     }
     EXPECT_EQ(vl::web_panel_target("/devices", origin), address);  // set, but no Edge below
-    EXPECT_TRUE(powershell_runs().empty());
+    EXPECT_FALSE(fs::exists(install_ / L"Velmoranth-Baglan.lnk"));
 }
 
 TEST_F(WebPanel, WithoutAnInstallFolderTheShortcutGoesToATemporaryFolderWithAnApostrophe) {
@@ -170,49 +164,47 @@ TEST_F(WebPanel, WithoutAnInstallFolderTheShortcutGoesToATemporaryFolderWithAnAp
     const fs::path shortcut = temp / L"Velmoranth-Baglan.lnk";
     EXPECT_EQ(vl::web_panel_target("/devices", origin), vl::display_text(shortcut));
     EXPECT_EQ(read_link(shortcut).arguments, vl::widen("--app=" + address));
-    const auto runs = powershell_runs();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_NE(
-        runs[0].back().find("CreateShortcut('" + vl::display_text(root_ / L"O''Brien''s Temp") +
-                            "\\Velmoranth-Baglan.lnk')"),
-        std::string::npos)
-        << runs[0].back();
+    EXPECT_TRUE(powershell_runs().empty());
 }
 
+// A folder where the shortcut should go stands in for a place that refuses it.
 TEST_F(WebPanel, FailedShortcutsInBothPlacesFallBackToTheAddress) {
     put_file(edge_under(programs_));
-    fs::create_directories(install_);
-    for (const wchar_t* mode : {L"fail", L"nofile"}) {
-        ScopedEnv mode_env(L"VL_FAKE_PS_MODE", mode);
-        fs::remove(log_);
-        EXPECT_EQ(vl::web_panel_target("/devices", origin), address);
-        const auto runs = powershell_runs();
-        ASSERT_EQ(runs.size(), 2u);
-        EXPECT_NE(runs[0].back().find(vl::display_text(install_ / L"Velmoranth-Baglan.lnk")),
-                  std::string::npos);
-        EXPECT_NE(runs[1].back().find(vl::display_text(temp_ / L"Velmoranth-Baglan.lnk")),
-                  std::string::npos);
-    }
+    fs::create_directories(install_ / L"Velmoranth-Baglan.lnk");
+    fs::create_directories(temp_ / L"Velmoranth-Baglan.lnk");
+    EXPECT_EQ(vl::web_panel_target("/devices", origin), address);
+
+    fs::remove(temp_ / L"Velmoranth-Baglan.lnk");
+    EXPECT_EQ(vl::web_panel_target("/devices", origin),
+              vl::display_text(temp_ / L"Velmoranth-Baglan.lnk"));
 }
 
 }  // namespace
 
 namespace {
 
-// The whole launch: explorer.exe opens the shortcut, which starts "Edge" (here the stand-in
-// again, which logs its arguments) with the panel address in application mode.
-TEST_F(WebPanel, ExplorerOpensTheShortcutAndEdgeGetsTheAppSwitch) {
+// The whole launch: the desktop's shell opens the shortcut, which starts "Edge" (a stand-in
+// that notes how it was started) with the panel address in application mode, as a child of
+// the shell, not of this elevated process.
+TEST_F(WebPanel, TheDesktopShellOpensTheShortcutAndEdgeGetsTheAppSwitch) {
     const fs::path edge = edge_under(programs_);
     fs::create_directories(edge.parent_path());
-    fs::copy_file(vltest::fixture_exe(L"powershell.exe"), edge);
+    fs::copy_file(vltest::fixture_exe(L"start_note.exe"), edge);
     fs::create_directories(install_);
 
     vl::open_web_panel("/devices", origin);
-    const std::vector<std::string> edge_run{"--app=" + address};
+    const fs::path notes = edge.wstring() + L".log";
+    nlohmann::json note;
     ASSERT_TRUE(vltest::wait_until([&] {
-        const auto runs = powershell_runs();
-        return runs.size() == 2 && runs[1] == edge_run;
-    })) << powershell_runs().size();
+        std::ifstream in(notes);
+        std::string line;
+        if (!std::getline(in, line)) return false;
+        note = nlohmann::json::parse(line, nullptr, false);
+        return !note.is_discarded();
+    }));
+    EXPECT_EQ(note["args"], nlohmann::json({"--app=" + address}));
+    EXPECT_NE(note["parent_pid"], GetCurrentProcessId());
+    EXPECT_TRUE(powershell_runs().empty());
     Sleep(200);  // let the stand-in end before its folder goes
 }
 

@@ -1,12 +1,12 @@
 #include "app/window_services_win.h"
 
-#include <shellapi.h>
-
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "build_settings.h"
-#include "support/system_library_win.h"
+#include "support/desktop_shell_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -47,11 +47,13 @@ bool copy_text_to_clipboard(HWND owner, std::string_view utf8) {
 }
 
 void open_web_origin() {
-    const std::wstring origin = widen(build::web_origin);
-    static const auto shell_execute =
-        system_function<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
-    if (shell_execute != nullptr)
-        shell_execute(nullptr, L"open", origin.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // On a worker of its own: asking the desktop's shell is a call into another process, which
+    // the window thread does not wait for.
+    try {
+        std::thread([] { (void)open_as_signed_in_user(std::string(build::web_origin)); }).detach();
+    } catch (const std::system_error&) {
+        // Nothing to report: the owner sees no browser open, as with any other failure here.
+    }
 }
 
 }  // namespace vl

@@ -11,12 +11,12 @@ namespace vl {
 struct ShellLink {
     std::filesystem::path target;
     std::wstring arguments;
-    std::filesystem::path working_folder;
-    std::filesystem::path icon;  // image index 0
-    std::wstring description;
+    std::filesystem::path working_folder;  // empty: none
+    std::filesystem::path icon;            // image index 0; empty: none
+    std::wstring description;              // empty: none
 };
 
-// Writes one .lnk file, replacing an existing one.
+// Writes one .lnk file, replacing an existing one. Empty fields are not set.
 Status save_shell_link(const std::filesystem::path& link_file, const ShellLink& link);
 
 // The manager shortcut (target Velmoranth.exe "--uygulama") at each path of shortcut_paths();

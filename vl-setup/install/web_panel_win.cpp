@@ -8,8 +8,8 @@
 
 #include "install/layout_names.h"
 #include "install/layout_win.h"
-#include "support/command_runner_win.h"
-#include "support/ps_quote.h"
+#include "install/shortcuts_win.h"
+#include "support/desktop_shell_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -47,31 +47,28 @@ std::optional<fs::path> temporary_folder() {
     return fs::path(std::wstring(buffer, length));
 }
 
-std::string icon_line() {
+// The product icon, when installation has written it.
+fs::path icon_file() {
     const fs::path icon = install_dir() / widen(layout::icon_name);
-    if (!metadata_readable(icon)) return "";
-    return "$s.IconLocation='" + ps_quote(display_text(icon)) + ",0';";
+    return metadata_readable(icon) ? icon : fs::path();
 }
 
 }  // namespace
 
 bool make_app_shortcut(const fs::path& shortcut, const fs::path& target, const std::string& address,
-                       const std::string& icon_line) {
-    const std::string script =
-        "$s=(New-Object -ComObject WScript.Shell).CreateShortcut('" +
-        ps_quote(display_text(shortcut)) + "');$s.TargetPath='" + ps_quote(display_text(target)) +
-        "';$s.Arguments='--app=" + ps_quote(address) + "';" + icon_line + "$s.Save()";
-    const auto run = run_captured(
-        "powershell.exe",
-        {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", script});
-    return run && run->exit_code == 0 && metadata_readable(shortcut);
+                       const fs::path& icon) {
+    ShellLink link;
+    link.target = target;
+    link.arguments = widen("--app=" + address);
+    link.icon = icon;
+    return save_shell_link(shortcut, link) && metadata_readable(shortcut);
 }
 
 std::string web_panel_target(std::string_view path, std::string_view origin) {
     const std::string address = std::string(origin) + std::string(path);
     const auto edge = find_edge();
     if (!edge) return address;
-    const std::string icon = icon_line();
+    const fs::path icon = icon_file();
 
     std::vector<fs::path> places;
     if (is_existing_folder(install_dir())) places.push_back(install_dir());
@@ -84,7 +81,7 @@ std::string web_panel_target(std::string_view path, std::string_view origin) {
 }
 
 void open_web_panel(std::string_view path, std::string_view origin) {
-    (void)start_detached("explorer.exe", {web_panel_target(path, origin)}, false);
+    (void)open_as_signed_in_user(web_panel_target(path, origin));
 }
 
 void start_panel_launch_worker(std::string path) {

@@ -1,0 +1,125 @@
+#include "support/desktop_shell_win.h"
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <exdisp.h>
+#include <shldisp.h>
+#include <shlobj.h>
+
+#include "support/com_win.h"
+#include "support/command_runner_win.h"
+#include "support/text_win.h"
+
+namespace vl {
+
+namespace {
+
+// A VARIANT of the few kinds used here, freeing the text it holds.
+class Variant {
+public:
+    Variant() { value_.vt = VT_EMPTY; }
+    explicit Variant(const std::wstring& text) {
+        value_.vt = VT_BSTR;
+        value_.bstrVal = make_bstr(text.c_str());
+    }
+    explicit Variant(long number) {
+        value_.vt = VT_I4;
+        value_.lVal = number;
+    }
+    ~Variant() {
+        if (value_.vt == VT_BSTR) free_bstr(value_.bstrVal);
+    }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    VARIANT* get() { return &value_; }
+    const VARIANT& value() const { return value_; }
+    bool holds_text() const { return value_.vt != VT_BSTR || value_.bstrVal != nullptr; }
+
+private:
+    VARIANT value_{};
+};
+
+std::wstring system_folder() {
+    wchar_t folder[MAX_PATH + 1];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+// The desktop window as the shell's window list knows it. While Explorer is still starting
+// (at sign-in, or after it was restarted) the list or the desktop may not be there yet, so it
+// is asked a few times before the desktop counts as missing.
+bool find_desktop(ComPtr<IDispatch>& desktop, long& desktop_window) {
+    constexpr int attempts = 3;
+    constexpr DWORD pause_ms = 500;
+    for (int attempt = 1;; ++attempt) {
+        ComPtr<IShellWindows> windows;
+        if (SUCCEEDED(create_instance(CLSID_ShellWindows, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                      windows.put()))) {
+            Variant desktop_location(static_cast<long>(CSIDL_DESKTOP));
+            Variant no_root;
+            if (windows->FindWindowSW(desktop_location.get(), no_root.get(), SWC_DESKTOP,
+                                      &desktop_window, SWFO_NEEDDISPATCH,
+                                      desktop.put_typed()) == S_OK &&
+                desktop)
+                return true;
+        }
+        if (attempt == attempts) return false;
+        Sleep(pause_ms);
+    }
+}
+
+// The desktop's shell view and, through it, the shell of the signed-in user. False when any
+// link of the chain is missing.
+bool ask_desktop_shell(const std::wstring& target) {
+    ComScope com;
+    ComPtr<IDispatch> desktop;
+    long desktop_window = 0;
+    if (!find_desktop(desktop, desktop_window)) return false;
+    ComPtr<IServiceProvider> services;
+    if (FAILED(desktop->QueryInterface(IID_IServiceProvider, services.put()))) return false;
+    ComPtr<IShellBrowser> browser;
+    if (FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put())))
+        return false;
+    ComPtr<IShellView> view;
+    if (FAILED(browser->QueryActiveShellView(view.put_typed())) || !view) return false;
+    ComPtr<IDispatch> background;
+    if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.put())))
+        return false;
+    ComPtr<IShellFolderViewDual> folder_view;
+    if (FAILED(background->QueryInterface(IID_IShellFolderViewDual, folder_view.put())))
+        return false;
+    ComPtr<IDispatch> application;
+    if (FAILED(folder_view->get_Application(application.put_typed())) || !application) return false;
+    ComPtr<IShellDispatch2> shell;
+    if (FAILED(application->QueryInterface(IID_IShellDispatch2, shell.put()))) return false;
+
+    // The window it opens may come to the front.
+    DWORD shell_process = 0;
+    GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<LONG_PTR>(desktop_window)),
+                             &shell_process);
+    if (shell_process != 0) AllowSetForegroundWindow(shell_process);
+
+    Variant no_arguments(std::wstring{});
+    Variant folder(system_folder());
+    Variant verb(std::wstring(L"open"));
+    Variant show(static_cast<long>(SW_SHOWNORMAL));
+    if (!no_arguments.holds_text() || !folder.holds_text() || !verb.holds_text()) return false;
+    BSTR file = make_bstr(target.c_str());
+    if (file == nullptr) return false;
+    const HRESULT done =
+        shell->ShellExecute(file, no_arguments.value(), folder.value(), verb.value(), show.value());
+    free_bstr(file);
+    return SUCCEEDED(done);
+}
+
+}  // namespace
+
+ShellRoute open_as_signed_in_user(const std::string& target) {
+    if (ask_desktop_shell(widen(target))) return ShellRoute::desktop_shell;
+    // Only where no desktop shell can be asked (as under Wine without a desktop): Explorer's
+    // command line, which from an elevated program may run the target elevated.
+    if (start_detached("explorer.exe", {target}, false)) return ShellRoute::explorer;
+    return ShellRoute::none;
+}
+
+}  // namespace vl
