@@ -5,15 +5,16 @@
 
 namespace vl {
 
-// taskkill by image name for the tray program and the session agent, then a 500 ms pause.
+// taskkill by image name for the tray program and the session agent in this program's own
+// session, then a 500 ms pause.
 void stop_host_processes();
 
-// taskkill of every "Velmoranth.exe" except this process (its own id is filtered out), so the
-// installing program is never stopped whatever its file is called.
+// taskkill of every "Velmoranth.exe" of this session except this process (its own id is
+// filtered out), so the installing program is never stopped whatever its file is called.
 void stop_other_manager_copies();
 
-// The tray program from `folder`, started through explorer.exe so that it runs as the desktop
-// user would start it; not waited for, errors ignored.
+// The tray program from `folder`, started by the desktop's shell so that it runs as the
+// signed-in user, not elevated (desktop_shell_win.h); not waited for, errors ignored.
 void launch_tray(const std::filesystem::path& folder);
 
 }  // namespace vl
