@@ -293,8 +293,13 @@ TEST_P(Window, ClientSizeCentringAndStartPositions) {
     EXPECT_EQ(client.cy, px(480));
     RECT outer{};
     GetWindowRect(ui->main(), &outer);
-    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2);
-    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2);
+    // Centred on the work area of the window's own monitor.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(ui->main(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT work = monitor.rcWork;
+    EXPECT_EQ(outer.left, work.left + (work.right - work.left - (outer.right - outer.left)) / 2);
+    EXPECT_EQ(outer.top, work.top + (work.bottom - work.top - (outer.bottom - outer.top)) / 2);
     // The system adds WS_CLIPSIBLINGS to every top-level window.
     const LONG style = GetWindowLongW(ui->main(), GWL_STYLE) & ~(WS_VISIBLE | WS_CLIPSIBLINGS);
     EXPECT_EQ(static_cast<DWORD>(style), 0x02CA0000u);

@@ -37,6 +37,15 @@ TEST_F(ExeResources, ManifestAsksForAdministratorAndCommonControls6) {
     EXPECT_NE(manifest.find(R"(level="requireAdministrator" uiAccess="false")"), std::string::npos);
     EXPECT_NE(manifest.find(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"),
               std::string::npos);
+    // Per-monitor (v2) awareness from the first instruction on, not only once the code asks.
+    EXPECT_NE(
+        manifest.find(
+            R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2)"),
+        std::string::npos);
+    EXPECT_NE(
+        manifest.find(
+            R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)"),
+        std::string::npos);
 }
 
 std::wstring version_string(const std::vector<std::uint8_t>& block, const wchar_t* field) {

@@ -45,38 +45,65 @@ const wchar_t* class_name(ControlClass kind) {
     return L"STATIC";
 }
 
-float read_scale(HWND window) {
-    UINT dpi = 96;
+// The window's own DPI (96 where the system cannot tell).
+UINT window_dpi(HWND window) {
     using GetDpi = UINT(WINAPI*)(HWND);
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     auto get_dpi = user32 == nullptr ? nullptr
                                      : reinterpret_cast<GetDpi>(reinterpret_cast<void*>(
                                            GetProcAddress(user32, "GetDpiForWindow")));
-    if (get_dpi != nullptr) {
-        const UINT value = get_dpi(window);
-        if (value != 0) dpi = value;
-    }
-    return scale_for_dpi(dpi);
+    const UINT dpi = get_dpi != nullptr ? get_dpi(window) : 0;
+    return dpi != 0 ? dpi : 96;
 }
 
+// The dark title bar. Windows 10 builds before 20H1 know the attribute by its older number 19
+// and refuse 20; they get 19.
 void set_dark_caption(HWND window) {
     using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
     const auto set_attribute =
         system_function<SetAttribute>(L"dwmapi.dll", "DwmSetWindowAttribute");
     if (set_attribute == nullptr) return;  // older systems: the default caption is fine
+    constexpr DWORD use_immersive_dark_mode = 20;
+    constexpr DWORD use_immersive_dark_mode_before_20h1 = 19;
+    constexpr DWORD caption_color = 35;
     const DWORD dark = 1;
     const DWORD caption_colour = 0x000E0808;
-    set_attribute(window, 20, &dark, sizeof(dark));
-    set_attribute(window, 35, &caption_colour, sizeof(caption_colour));
+    if (FAILED(set_attribute(window, use_immersive_dark_mode, &dark, sizeof(dark)))) {
+        set_attribute(window, use_immersive_dark_mode_before_20h1, &dark, sizeof(dark));
+    }
+    set_attribute(window, caption_color, &caption_colour, sizeof(caption_colour));
 }
 
-void size_and_centre(HWND window, float scale) {
+// The frame for the client size at the window's own DPI: AdjustWindowRectEx measures the frame
+// at the system DPI, which differs from the window's on a second monitor.
+void grow_by_frame(RECT& rect, UINT dpi) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto adjust = user32 == nullptr ? nullptr
+                                    : reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+                                          GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    if (adjust != nullptr && adjust(&rect, frame_style, FALSE, 0, dpi)) return;
+    AdjustWindowRectEx(&rect, frame_style, FALSE, 0);
+}
+
+// The work area (the screen without the taskbar) of the monitor the window is on.
+RECT work_area_of(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info)) {
+        return info.rcWork;
+    }
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void size_and_centre(HWND window, float scale, UINT dpi) {
     RECT outer{0, 0, dip(client_width_dip, scale), dip(client_height_dip, scale)};
-    AdjustWindowRectEx(&outer, frame_style, FALSE, 0);
+    grow_by_frame(outer, dpi);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    const RECT work = work_area_of(window);
+    const int x = work.left + (work.right - work.left - width) / 2;
+    const int y = work.top + (work.bottom - work.top - height) / 2;
     SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -124,10 +151,11 @@ HICON make_product_icon() {
 WindowParts build_window_parts(HWND window) {
     WindowParts parts;
     parts.window = window;
-    parts.scale = read_scale(window);
+    const UINT dpi = window_dpi(window);
+    parts.scale = scale_for_dpi(dpi);
     gdiplus::start();
     set_dark_caption(window);
-    size_and_centre(window, parts.scale);
+    size_and_centre(window, parts.scale, dpi);
 
     HFONT* font_slots[] = {&parts.fonts.body, &parts.fonts.title, &parts.fonts.code,
                            &parts.fonts.pin,  &parts.fonts.small, &parts.fonts.button};
