@@ -1,7 +1,8 @@
 #pragma once
 // What the self-update window tests share: a host installed through this build's window, the
 // download area of the HTTPS test server that with_https_server.sh --product-origin starts,
-// the curl stand-in in the system folder, and the product window of the installer that a
+// the curl stand-in (curl_stand_in.h: a private %SystemRoot%, never over a system file), and
+// the product window of the installer that a
 // manager hands off to.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,6 +15,7 @@
 
 #include "e2e/installed_host.h"
 #include "e2e/window_driver.h"
+#include "support/curl_stand_in.h"
 #include "support/install_test_support.h"
 #include "support/win_test_support.h"
 
@@ -23,12 +25,6 @@ inline std::wstring env_text(const wchar_t* name) {
     wchar_t buffer[4096];
     const DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
     return n == 0 || n >= 4096 ? std::wstring() : std::wstring(buffer, n);
-}
-
-inline std::filesystem::path system_curl() {
-    wchar_t folder[MAX_PATH];
-    GetSystemDirectoryW(folder, MAX_PATH);
-    return std::filesystem::path(folder) / L"curl.exe";
 }
 
 // A visible product window of any process but the given one.
@@ -51,6 +47,7 @@ protected:
     const std::filesystem::path& install = host_install_dir;
     std::filesystem::path web_indir =
         std::filesystem::path(env_text(L"VL_TEST_WEB_ROOT")) / L"indir";
+    std::unique_ptr<CurlStandIn> curl;
     std::unique_ptr<Child> app;
     std::unique_ptr<WindowDriver> ui;
 
@@ -58,7 +55,8 @@ protected:
         ASSERT_FALSE(env_text(L"VL_TEST_CONNECT_TO").empty())
             << "run through with_https_server.sh --product-origin (a ctest entry of its own)";
         ASSERT_FALSE(std::filesystem::exists(install)) << "left over by an earlier test";
-        ASSERT_TRUE(CopyFileW(fixture_exe(L"curl.exe").c_str(), system_curl().c_str(), FALSE));
+        curl = std::make_unique<CurlStandIn>(CurlStandIn::ForChildren::yes);
+        ASSERT_TRUE(curl->ok());
         std::filesystem::create_directories(web_indir);
     }
     void TearDown() override {
@@ -72,7 +70,7 @@ protected:
         remove_installed_host();
         std::error_code ignored;
         std::filesystem::remove_all(web_indir, ignored);
-        DeleteFileW(system_curl().c_str());
+        curl.reset();
     }
 
     void start(const std::filesystem::path& exe, const std::wstring& options = L"") {

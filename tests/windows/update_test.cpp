@@ -1,13 +1,14 @@
 // The self-update against a real HTTPS server on 127.0.0.1 (with_https_server.sh starts it and
 // exports VL_TEST_ORIGIN, VL_TEST_WEB_ROOT and the certificate), through the curl stand-in that
-// these tests place in the prefix's system folder. Every test gets a site folder of its own
-// under the web root and points the code at origin + "/<site>".
+// these tests place in a private %SystemRoot% (curl_stand_in.h). Every test gets a site folder
+// of its own under the web root and points the code at origin + "/<site>".
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "flow/update_state.h"
 #include "install/layout_win.h"
+#include "support/curl_stand_in.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
@@ -34,12 +36,6 @@ std::string env_utf8(const wchar_t* name) {
     wchar_t buffer[4096];
     const DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
     return n == 0 || n >= 4096 ? std::string() : vl::narrow(std::wstring(buffer, n));
-}
-
-fs::path system_curl() {
-    wchar_t folder[MAX_PATH];
-    GetSystemDirectoryW(folder, MAX_PATH);
-    return fs::path(folder) / L"curl.exe";
 }
 
 std::string upper(std::string text) {
@@ -88,11 +84,11 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
             << "run through with_https_server.sh (ctest's update test)";
-        ASSERT_TRUE(
-            CopyFileW(vltest::fixture_exe(L"curl.exe").c_str(), system_curl().c_str(), FALSE))
-            << GetLastError();
+        curl_ = std::make_unique<vltest::CurlStandIn>();
+        ASSERT_TRUE(curl_->ok());
     }
-    static void TearDownTestSuite() { DeleteFileW(system_curl().c_str()); }
+    static void TearDownTestSuite() { curl_.reset(); }
+    static inline std::unique_ptr<vltest::CurlStandIn> curl_;
 
     void SetUp() override {
         wchar_t exe[MAX_PATH * 4];
@@ -228,10 +224,12 @@ TEST_F(UpdateTest, CurlComesFromTheSystemFolderOrCWindows) {
         EXPECT_EQ(vl::check_for_update(site_.origin()),
                   failed("curl.exe çalıştırılamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND)));
     }
-    ScopedEnv unset(L"SystemRoot", std::nullopt);
-    EXPECT_EQ(vl::curl_program(), fs::path(L"C:\\Windows\\System32\\curl.exe"));
+    // The stand-in's own root works; without the variable the path is the usual one (which
+    // is not run here: that curl.exe belongs to the system).
     EXPECT_EQ(vl::check_for_update(site_.origin()),
               vl::UpdateReport(vl::update_report::UpToDate{}));
+    ScopedEnv unset(L"SystemRoot", std::nullopt);
+    EXPECT_EQ(vl::curl_program(), fs::path(L"C:\\Windows\\System32\\curl.exe"));
 }
 
 // The product's own origin (its build setting, as the window's workers use it), sent to the

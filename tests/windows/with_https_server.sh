@@ -5,6 +5,8 @@
 # curl stand-in also sends that origin (the product's build setting) to this server, under a
 # certificate that names its host. Ends only its own server.
 #   with_https_server.sh [--product-origin https://host] vl_windows_tests.exe --gtest_filter='Update*'
+# On Windows (Git Bash or MSYS2, where cygpath exists) the program runs directly and the paths
+# it is given are Windows paths; elsewhere it runs under Wine.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 wine_exec="$here/../../tools/lib/wine-exec"
@@ -52,13 +54,20 @@ if [ ! -f "$work/port" ]; then
 fi
 
 export VL_TEST_ORIGIN="https://127.0.0.1:$(cat "$work/port")"
-export VL_TEST_WEB_ROOT="Z:$work/root"
-export VL_TEST_CA_CERT="$work/cert.pem"
+if command -v cygpath >/dev/null 2>&1; then
+    export VL_TEST_WEB_ROOT="$(cygpath -w "$work/root")"
+    export VL_TEST_CA_CERT="$(cygpath -w "$work/cert.pem")"
+    run=
+else
+    export VL_TEST_WEB_ROOT="Z:$work/root"
+    export VL_TEST_CA_CERT="$work/cert.pem"  # read by the real curl, a Linux program
+    run=$wine_exec
+fi
 if [ -n "$product_host" ]; then
     export VL_TEST_CONNECT_TO="$product_host:$product_port:127.0.0.1:$(cat "$work/port")"
 fi
 set +e
-"$wine_exec" "$exe" "$@"
+$run "$exe" "$@"
 status=$?
 set -e
 exit "$status"
