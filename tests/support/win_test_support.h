@@ -25,15 +25,26 @@ inline fs::path env_dir(const wchar_t* variable) {
     if (n == 0 || n >= 4096) return {};
     return fs::path(std::wstring(buffer, n)).make_preferred();
 }
-inline fs::path build_dir() { return env_dir(L"VL_BUILD_DIR"); }
+// The build folder: VL_BUILD_DIR, or else the folder above the running test program's own
+// (build/tests/*.exe), so the same programs run unchanged where they were copied to.
+inline fs::path build_dir() {
+    if (fs::path named = env_dir(L"VL_BUILD_DIR"); !named.empty()) return named;
+    wchar_t module[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH * 4);
+    return fs::path(std::wstring(module, n)).parent_path().parent_path();
+}
 inline fs::path product_exe() { return build_dir() / L"vl-setup" / L"Velmoranth-Setup.exe"; }
 // The stand-in host programs this build makes, and the host programs the exe embeds (the
 // stand-ins, or the real programs of a build with VL_HOST_PROGRAMS_DIR).
 inline fs::path payload_file(const wchar_t* name) { return build_dir() / L"payload" / name; }
 inline fs::path embedded_payload_file(const wchar_t* name) {
-    return env_dir(L"VL_EMBEDDED_PAYLOAD_DIR") / name;
+    const fs::path named = env_dir(L"VL_EMBEDDED_PAYLOAD_DIR");
+    return named.empty() ? payload_file(name) : named / name;
 }
-inline fs::path fixture_exe(const wchar_t* name) { return env_dir(L"VL_FIXTURES_DIR") / name; }
+inline fs::path fixture_exe(const wchar_t* name) {
+    const fs::path named = env_dir(L"VL_FIXTURES_DIR");
+    return (named.empty() ? build_dir() / L"fixtures" : named) / name;
+}
 
 inline std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
