@@ -15,6 +15,7 @@
 #include "install/install_win.h"
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
+#include "support/install_test_support.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(
         1000);  // explorer starts the tray a moment after the update returns; let uninstall stop it
     vl::uninstall();
+    // Under Wine taskkill refuses the session filter and the tray runs on: end it by its id.
+    vltest::end_processes_under(root);
     Sleep(5000);  // the folder removal runs about 3 s after uninstall
     std::error_code ignored;
     fs::remove_all(root, ignored);

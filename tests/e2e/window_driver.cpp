@@ -51,10 +51,22 @@ WindowDriver::WindowDriver(HWND main, float scale) : main_(main), scale_(scale) 
 }
 
 std::string WindowDriver::text(Ctl c) const {
+    const HWND box = control(c);
+    // Windows does not give another process the text of a password box (Wine does). For the
+    // moment of the read the box shows plain text, then gets its mask character back.
+    const bool password = (GetWindowLongW(box, GWL_STYLE) & ES_PASSWORD) != 0;
+    DWORD_PTR mask = 0;
+    if (password) {
+        SendMessageTimeoutW(box, EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG, 5000, &mask);
+        SendMessageTimeoutW(box, EM_SETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+    }
     wchar_t buffer[1024] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(control(c), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
-                        SMTO_ABORTIFHUNG, 5000, &length);
+    SendMessageTimeoutW(box, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                        5000, &length);
+    if (password) {
+        SendMessageTimeoutW(box, EM_SETPASSWORDCHAR, mask, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+    }
     return vl::narrow(std::wstring(buffer, length));
 }
 

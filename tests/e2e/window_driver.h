@@ -64,7 +64,7 @@ public:
     float scale() const { return scale_; }
     int px(float dip_value) const { return static_cast<int>(dip_value * scale_); }
 
-    std::string text(Ctl c) const;  // UTF-8, through WM_GETTEXT
+    std::string text(Ctl c) const;  // UTF-8, through WM_GETTEXT (password boxes too)
     bool shown(Ctl c) const;
     bool enabled(Ctl c) const;
     RECT place(Ctl c) const;  // in client coordinates

@@ -13,6 +13,7 @@
 
 #include "install/install_win.h"
 #include "install/uninstall_entry_win.h"
+#include "support/command_runner_win.h"
 #include "support/service_test_support.h"
 #include "support/win_test_support.h"
 
@@ -77,6 +78,13 @@ inline void end_processes(const std::vector<DWORD>& ids) {
 }
 
 inline void end_processes_under(const fs::path& folder) { end_processes(processes_under(folder)); }
+
+// Whether this system's taskkill takes filters, which the product's stops all carry (the
+// session filter): Windows' does; Wine's refuses them and stops nothing.
+inline bool taskkill_takes_filters() {
+    const auto run = vl::run_captured("taskkill", {"/FI", "IMAGENAME eq vl-no-such-program.exe"});
+    return run && run->exit_code == 0;
+}
 
 class PrivateMachine {
 public:

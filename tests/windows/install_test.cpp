@@ -104,8 +104,9 @@ TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
     EXPECT_FALSE(fs::exists(dir / L"Velmoranth-Kurulum.exe"));
     const auto identity = read_bytes(machine.host_data / L"secrets.bin");
 
-    // An update while the service, the tray and an old manager copy run. The manager copy
-    // outlives taskkill under Wine (its filters are refused) and is renamed aside.
+    // An update while the service, the tray and an old manager copy run. Where taskkill takes
+    // its filters (Windows) it ends this session's tray and copy first, and their files are
+    // replaced in place; under Wine it refuses them, so both run on and are renamed aside.
     fs::copy_file(fixture_exe(L"idle_program.exe"), dir / L"Velmoranth.exe",
                   fs::copy_options::overwrite_existing);
     {
@@ -120,8 +121,17 @@ TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
             << "setup ran during an update";
         expect_complete_installation();
         const auto aside = aside_files(dir);
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(std::regex_match(aside[0], std::wregex(LR"(Velmoranth\.exe\.eski-[0-9]+)")));
+        if (taskkill_takes_filters()) {
+            EXPECT_FALSE(manager.running());
+            EXPECT_TRUE(aside.empty());
+        } else {
+            ASSERT_EQ(aside.size(), 2u);
+            for (const auto& name : aside) {
+                EXPECT_TRUE(std::regex_match(
+                    name, std::wregex(LR"((Velmoranth|velmoranth-tray)\.exe\.eski-[0-9]+)")));
+            }
+            end_processes(processes_of(dir / L"velmoranth-tray.exe"));  // the old one too
+        }
     }
 
     // A repair: the service is there and a PIN is given, so setup runs again; the leftover of
@@ -217,7 +227,13 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     // explorer starts the tray a moment after the installation returns; let it be up first.
     ASSERT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }));
     vl::uninstall();
-    EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
+    if (taskkill_takes_filters()) {
+        EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
+    } else {
+        // Wine's taskkill refuses the session filter; the tray is ended here, before the
+        // delayed removal runs, so that the folder can go.
+        end_processes(processes_of(dir / L"velmoranth-tray.exe"));
+    }
     EXPECT_FALSE(vl::service_registered());
     EXPECT_FALSE(uninstall_key_exists());
     EXPECT_FALSE(fs::exists(machine.desktop_link));
