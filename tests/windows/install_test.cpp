@@ -444,11 +444,15 @@ TEST_F(Install, StopsTheHostProgramsAndEveryManagerCopyButItself) {
     ASSERT_TRUE(taskkill.ok()) << GetLastError();
     ASSERT_TRUE(run("5813"));
     const std::string own_pid = std::to_string(GetCurrentProcessId());
-    EXPECT_EQ(taskkill.calls(),
-              (std::vector<nlohmann::json>{
-                  {"/F", "/IM", "velmoranth-tray.exe"},
-                  {"/F", "/IM", "velmoranth-session.exe"},
-                  {"/F", "/FI", "IMAGENAME eq Velmoranth.exe", "/FI", "PID ne " + own_pid}}));
+    // Only this session's programs: other signed-in users keep their trays and managers.
+    DWORD session = 0;
+    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
+    const std::string own_session = "SESSION eq " + std::to_string(session);
+    EXPECT_EQ(taskkill.calls(), (std::vector<nlohmann::json>{
+                                    {"/F", "/FI", own_session, "/IM", "velmoranth-tray.exe"},
+                                    {"/F", "/FI", own_session, "/IM", "velmoranth-session.exe"},
+                                    {"/F", "/FI", "IMAGENAME eq Velmoranth.exe", "/FI",
+                                     "PID ne " + own_pid, "/FI", own_session}}));
 }
 
 }  // namespace
