@@ -1,7 +1,12 @@
-// Starts a program and reports how long it took until its top-level window of the given class
-// and title was visible, in milliseconds, then ends that program (by its own handle).
-//   launch_timer.exe <program> <class> <title> <runs>
+// Starts several programs in turn, run by run (A B C, B C A, ...), and times each start until its
+// top-level window of the given class and title is visible with nothing left to paint: no
+// window of it has an update region and its thread has come back to its message queue. Each
+// program is then ended by its own handle. Prints, per program, one line:
+//   <label> <median ms> <min ms> <max ms> <resident MB at the end of the start>
+//   launch_timer.exe RUNS LABEL PROGRAM ARGUMENTS|- CLASS TITLE [LABEL PROGRAM ...]
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,48 +22,81 @@ double now_ms() {
     return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    const wchar_t* title;
-    HWND found;
+struct Program {
+    std::wstring label;
+    std::wstring path;
+    std::wstring arguments;  // empty for none
+    std::wstring window_class;
+    std::wstring title;
+    std::vector<double> times;
+    std::vector<double> resident_mb;
 };
 
-BOOL CALLBACK match(HWND w, LPARAM lp) {
-    auto* s = reinterpret_cast<Search*>(lp);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    wchar_t cls[128] = {}, title[128] = {};
-    GetClassNameW(w, cls, 128);
-    GetWindowTextW(w, title, 128);
-    if (owner == s->pid && IsWindowVisible(w) && std::wstring(cls) == s->cls &&
-        std::wstring(title) == s->title) {
-        s->found = w;
+HWND visible_window_of(const Program& p, DWORD pid) {
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, p.window_class.c_str(), p.title.c_str())) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK note_update_region(HWND child, LPARAM pending) {
+    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(pending) = true;
         return FALSE;
     }
     return TRUE;
 }
 
-// One start: milliseconds until the window is visible, or a negative value on failure.
-double time_one_start(const std::wstring& program, const wchar_t* cls, const wchar_t* title) {
-    std::wstring line = L"\"" + program + L"\"";
+bool paint_pending(HWND window) {
+    if (GetUpdateRect(window, nullptr, FALSE)) return true;
+    bool pending = false;
+    EnumChildWindows(window, note_update_region, reinterpret_cast<LPARAM>(&pending));
+    return pending;
+}
+
+// Waits until the window's thread has taken a message from its queue again (a sent message is
+// handled only there, after whatever it was doing) and no update region is left. A sent
+// message comes before paint messages, so each round lets the thread paint at most once more.
+bool settled(HWND window) {
+    for (int round = 0; round < 1000; ++round) {
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored))
+            return false;
+        if (!paint_pending(window)) return true;
+    }
+    return false;
+}
+
+double resident_mb(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(process, &counters, sizeof(counters))) return 0;
+    return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+// One start: milliseconds until the window is visible and painted, or a negative value.
+double time_one_start(Program& p) {
+    std::wstring line = L"\"" + p.path + L"\"";
+    if (!p.arguments.empty()) line += L" " + p.arguments;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     const double start = now_ms();
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(p.path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &si, &pi))
         return -1;
-    Search s{pi.dwProcessId, cls, title, nullptr};
     double elapsed = -1;
     while (now_ms() - start < 30000) {
-        EnumWindows(match, reinterpret_cast<LPARAM>(&s));
-        if (s.found) {
-            elapsed = now_ms() - start;
+        if (HWND w = visible_window_of(p, pi.dwProcessId)) {
+            if (settled(w)) elapsed = now_ms() - start;
             break;
         }
         if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
     }
+    if (elapsed >= 0) p.resident_mb.push_back(resident_mb(pi.hProcess));
     TerminateProcess(pi.hProcess, 0);
     WaitForSingleObject(pi.hProcess, 5000);
     CloseHandle(pi.hThread);
@@ -66,24 +104,51 @@ double time_one_start(const std::wstring& program, const wchar_t* cls, const wch
     return elapsed;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: launch_timer <program> <class> <title> <runs>\n");
+    if (argc < 7 || (argc - 2) % 5 != 0) {
+        std::fprintf(stderr,
+                     "usage: launch_timer RUNS LABEL PROGRAM ARGUMENTS|- CLASS TITLE [...]\n");
         return 2;
     }
-    const int runs = std::max(1, _wtoi(argv[4]));
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double t = time_one_start(argv[1], argv[2], argv[3]);
-        if (t < 0) {
-            std::fprintf(stderr, "no window appeared\n");
+    const int runs = std::max(1, _wtoi(argv[1]));
+    std::vector<Program> programs;
+    for (int i = 2; i + 4 < argc; i += 5) {
+        const std::wstring arguments = argv[i + 2];
+        programs.push_back(
+            {argv[i], argv[i + 1], arguments == L"-" ? L"" : arguments, argv[i + 3], argv[i + 4],
+             {}, {}});
+    }
+    // One start of each first, untimed, so that all meet a warm Wine server and file cache.
+    for (Program& p : programs) {
+        if (time_one_start(p) < 0) {
+            std::fprintf(stderr, "no window appeared for %ls\n", p.label.c_str());
             return 1;
         }
-        times.push_back(t);
+        p.resident_mb.clear();
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%.1f\n", times[times.size() / 2]);
+    // Run by run, each round starting one program later, so that none always follows the same.
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            Program& p = programs[(k + static_cast<std::size_t>(run)) % programs.size()];
+            const double t = time_one_start(p);
+            if (t < 0) {
+                std::fprintf(stderr, "no painted window for %ls\n", p.label.c_str());
+                return 1;
+            }
+            p.times.push_back(t);
+        }
+    }
+    for (const Program& p : programs) {
+        std::printf("%ls %.1f %.1f %.1f %.1f\n", p.label.c_str(), median(p.times),
+                    *std::min_element(p.times.begin(), p.times.end()),
+                    *std::max_element(p.times.begin(), p.times.end()), median(p.resident_mb));
+    }
     return 0;
 }
