@@ -1,12 +1,15 @@
 // What a resident, unlocked manager costs while nothing happens: it installs the host through
 // the window (the stand-in service then runs), unlocks the manager, hides it with the close
-// box, and over 60 s measures the manager's CPU time (user + kernel) and the tray pipe
-// connections the service accepted from it. Prints figures only; removes the host at the end.
-// Beside it, the same figure for the smallest window program (bench_minimal_window) as the
-// yardstick of what any idle Wine process costs, and the manager's time by thread.
-//   bench_idle PRODUCT_EXE MINIMAL_WINDOW_EXE
+// box, and over 60 s measures the CPU time of the manager's own threads (user + kernel), the
+// tray pipe connections the service accepted from it and its memory. Then it suspends the
+// manager for 30 s: what the service process and the Wine server spend with it running,
+// against that, is the CPU it causes outside itself. Beside it, the smallest window program
+// (bench_minimal_window) as the yardstick of what any idle Wine process costs. Prints figures
+// only; removes the host at the end.
+//   bench_idle PRODUCT_EXE MINIMAL_WINDOW_EXE [WINESERVER_PID]
 #include <windows.h>
 // After windows.h, which it needs.
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ using vltest::Ctl;
 constexpr const wchar_t* window_class = L"VelmoranthSetup";
 constexpr const wchar_t* window_title = L"Velmoranth";
 constexpr auto measured = 60s;
+constexpr auto paused_for = 30s;
 const fs::path clients_file = vltest::host_data_dir / L"tray-pipe-clients.txt";
 
 struct Failed {
@@ -117,103 +121,226 @@ double seconds(FILETIME kernel, FILETIME user) {
     return (value(kernel) + value(user)) / 1e7;
 }
 
-double cpu_seconds(HANDLE process) {
-    FILETIME created{}, ended{}, kernel{}, user{};
-    GetProcessTimes(process, &created, &ended, &kernel, &user);
-    return seconds(kernel, user);
-}
-
-// CPU seconds of each thread of a process, by thread id.
-std::map<DWORD, double> thread_seconds(DWORD pid) {
-    std::map<DWORD, double> result;
+std::vector<DWORD> threads_of(DWORD pid) {
+    std::vector<DWORD> ids;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return result;
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != pid) continue;
-        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == pid) ids.push_back(entry.th32ThreadID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
+// CPU seconds of each thread of a process, by thread id. Under Wine the process figure
+// (GetProcessTimes) also holds time none of its threads shows, the same for any idle program;
+// the threads are what the program itself spends.
+std::map<DWORD, double> thread_seconds(DWORD pid) {
+    std::map<DWORD, double> result;
+    for (DWORD id : threads_of(pid)) {
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, id);
         if (thread == nullptr) continue;
         FILETIME created{}, ended{}, kernel{}, user{};
         if (GetThreadTimes(thread, &created, &ended, &kernel, &user))
-            result[entry.th32ThreadID] = seconds(kernel, user);
+            result[id] = seconds(kernel, user);
         CloseHandle(thread);
     }
-    CloseHandle(snapshot);
     return result;
 }
 
-void measure(const Child& manager, const Child& yardstick) {
-    // Start counting on a fresh connection, so that the gaps are whole cycles.
-    const long long before = clients_served();
-    require(vltest::wait_until([&] { return clients_served() > before; }, 10s),
-            "the manager connects to the pipe");
+double sum(const std::map<DWORD, double>& times) {
+    double total = 0;
+    for (const auto& [id, t] : times) total += t;
+    return total;
+}
+
+DWORD process_id_of(const wchar_t* image) {
+    DWORD pid = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
+        if (_wcsicmp(entry.szExeFile, image) == 0) pid = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return pid;
+}
+
+// CPU seconds of a Linux process (the Wine server) from /proc, or 0 when unreadable.
+double linux_process_seconds(unsigned long pid) {
+    if (pid == 0) return 0;
+    const auto bytes = vltest::read_bytes(fs::path(L"Z:\\proc") / std::to_wstring(pid) / L"stat");
+    const std::string text(bytes.begin(), bytes.end());
+    const auto close = text.rfind(')');  // the name may hold spaces; fields follow it
+    if (close == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::size_t at = close + 2;
+    while (at < text.size()) {
+        const auto space = text.find(' ', at);
+        fields.push_back(text.substr(at, space - at));
+        if (space == std::string::npos) break;
+        at = space + 1;
+    }
+    // Fields 14 and 15 of the line (utime, stime) are the 12th and 13th after the name.
+    if (fields.size() < 13) return 0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / 100.0;  // USER_HZ
+}
+
+// Stops or resumes every thread of a process (to see what it costs others while it runs).
+void set_suspended(DWORD pid, bool suspended) {
+    for (DWORD id : threads_of(pid)) {
+        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, id);
+        if (thread == nullptr) continue;
+        if (suspended)
+            SuspendThread(thread);
+        else
+            ResumeThread(thread);
+        CloseHandle(thread);
+    }
+}
+
+// Resident memory (working set) in MB, 0 when it cannot be read.
+double resident_mb(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(process, &counters, sizeof(counters))) return 0;
+    return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+// What the manager makes others spend: the service that serves its pipe, and the Wine server.
+struct Others {
+    DWORD service_pid;
+    unsigned long wineserver_pid;
+    double service() const { return sum(thread_seconds(service_pid)); }
+    double wineserver() const { return linux_process_seconds(wineserver_pid); }
+};
+
+struct Phase {
+    double wall = 0;
+    double manager = 0;
+    std::map<DWORD, double> manager_threads;
+    double yardstick = 0;
+    double service = 0;
+    double wineserver = 0;
+    std::vector<double> gaps;  // seconds between the service's counts of new connections
+};
+
+// One stretch of time, polling the service's count ten times a second (the same in both
+// phases, so that the polling itself cancels out of the difference).
+Phase run_phase(const Child& manager, const Child& yardstick, const Others& others,
+                std::chrono::seconds length) {
+    Phase phase;
     long long last = clients_served();
-    const double cpu_start = cpu_seconds(manager.handle());
-    const double yardstick_start = cpu_seconds(yardstick.handle());
-    const auto threads_start = thread_seconds(manager.pid());
+    const auto manager_start = thread_seconds(manager.pid());
+    const double yardstick_start = sum(thread_seconds(yardstick.pid()));
+    const double service_start = others.service();
+    const double wineserver_start = others.wineserver();
     const auto start = Clock::now();
     auto seen_at = start;
-    std::vector<double> gaps;
-    while (Clock::now() - start < measured) {
-        Sleep(20);
+    while (Clock::now() - start < length) {
+        Sleep(100);
         const long long now = clients_served();
         if (now > last) {
             const auto at = Clock::now();
             for (long long i = last; i < now; ++i)
-                gaps.push_back(i == last ? std::chrono::duration<double>(at - seen_at).count()
-                                         : 0.0);
+                phase.gaps.push_back(i == last ? std::chrono::duration<double>(at - seen_at).count()
+                                               : 0.0);
             seen_at = at;
             last = now;
         }
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = cpu_seconds(manager.handle()) - cpu_start;
-    const double yardstick_cpu = cpu_seconds(yardstick.handle()) - yardstick_start;
-    const auto threads_end = thread_seconds(manager.pid());
-    const long long connections = static_cast<long long>(gaps.size());
+    phase.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    for (const auto& [id, end] : thread_seconds(manager.pid())) {
+        const auto begun = manager_start.find(id);
+        phase.manager_threads[id] = end - (begun == manager_start.end() ? 0.0 : begun->second);
+    }
+    phase.manager = sum(phase.manager_threads);
+    phase.yardstick = sum(thread_seconds(yardstick.pid())) - yardstick_start;
+    phase.service = others.service() - service_start;
+    phase.wineserver = others.wineserver() - wineserver_start;
+    return phase;
+}
 
+double share(double cpu, double wall) { return 100.0 * cpu / wall; }
+
+void measure(const Child& manager, const Child& yardstick, unsigned long wineserver_pid) {
+    const Others others{process_id_of(L"velmoranth-service.exe"), wineserver_pid};
+    require(others.service_pid != 0, "find the service process");
+    // Start counting on a fresh connection, so that the gaps are whole cycles.
+    const long long before = clients_served();
+    require(vltest::wait_until([&] { return clients_served() > before; }, 10s),
+            "the manager connects to the pipe");
+    const Phase running = run_phase(manager, yardstick, others, measured);
+    const double manager_memory = resident_mb(manager.handle());
+    const double yardstick_memory = resident_mb(yardstick.handle());
+    set_suspended(manager.pid(), true);
+    const Phase paused = run_phase(manager, yardstick, others, paused_for);
+    set_suspended(manager.pid(), false);
+
+    const double wall = running.wall;
+    std::printf("Resident, unlocked manager, hidden, stand-in service running, %.1f s measured:\n",
+                wall);
+    std::printf(
+        "  CPU of its own threads       %.3f s = %.3f %% of one core   goal: at most 0.2 %%\n",
+        running.manager, share(running.manager, wall));
+    for (const auto& [id, used] : running.manager_threads)
+        std::printf("    thread %5lu                %.3f s\n", id, used);
+    std::printf("  yardstick, idle minimal window: %.3f s = %.3f %% of one core (its threads)\n",
+                running.yardstick, share(running.yardstick, wall));
+    // Rates with the manager running against the same with it paused (all its threads
+    // suspended): the difference is what it makes the others spend.
+    const double service_caused =
+        share(running.service, running.wall) - share(paused.service, paused.wall);
+    const double server_caused =
+        share(running.wineserver, running.wall) - share(paused.wineserver, paused.wall);
+    std::printf(
+        "  CPU it causes outside itself (running %.0f s against paused %.0f s, %% of one "
+        "core):\n",
+        running.wall, paused.wall);
+    std::printf("    service process            %.3f %% (%.3f against %.3f)\n", service_caused,
+                share(running.service, running.wall), share(paused.service, paused.wall));
+    std::printf("    Wine server                %.3f %% (%.3f against %.3f)%s\n", server_caused,
+                share(running.wineserver, running.wall), share(paused.wineserver, paused.wall),
+                wineserver_pid == 0 ? "  (not measured: no server pid given)" : "");
+    std::printf("    own threads while paused   %.3f s (should be 0)\n", paused.manager);
+    std::printf("  memory (working set)         manager %.1f MB | minimal window %.1f MB\n",
+                manager_memory, yardstick_memory);
+
+    std::vector<double> gaps = running.gaps;
+    const long long connections = static_cast<long long>(gaps.size());
     std::sort(gaps.begin(), gaps.end());
     auto at = [&](double q) {
         return gaps.empty() ? 0.0 : gaps[static_cast<std::size_t>(q * (gaps.size() - 1))];
     };
-    std::printf("Resident, unlocked manager, hidden, stand-in service running, %.1f s measured:\n",
-                wall);
-    std::printf("  CPU (user + kernel)      %.3f s = %.3f %% of one core   goal: at most 0.2 %%\n",
-                cpu, 100.0 * cpu / wall);
-    // Under Wine the process figure also holds time that none of the program's threads shows
-    // (the idle minimal window has about the same): the sum over its threads is its own share.
-    double own = 0;
-    for (const auto& [id, end] : threads_end) {
-        const auto begun = threads_start.find(id);
-        const double used = end - (begun == threads_start.end() ? 0.0 : begun->second);
-        own += used;
-        std::printf("    thread %5lu               %.3f s\n", id, used);
-    }
-    std::printf("    all its threads          %.3f s = %.3f %% of one core\n", own,
-                100.0 * own / wall);
-    std::printf("  yardstick, idle minimal window: %.3f s = %.3f %% of one core\n", yardstick_cpu,
-                100.0 * yardstick_cpu / wall);
-    std::printf("  pipe connections         %lld (counted by the service)\n", connections);
+    std::printf("  pipe connections             %lld (counted by the service)\n", connections);
     std::printf("  time between connections min %.2f s, median %.2f s, max %.2f s\n", at(0.0),
                 at(0.5), at(1.0));
     const auto quick = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g < 0.5; });
-    std::printf("  gaps under 0.5 s         %lld (extra connections within one cycle)\n",
+    std::printf("  gaps under 0.5 s             %lld (extra connections within one cycle)\n",
                 static_cast<long long>(quick));
     // One attempt takes the 2 s pause plus the moment until the Status frame arrives; two
     // connections in one cycle would show up as gaps near zero.
     const double cycle = at(0.5);
-    std::printf("  connections per cycle    %.2f (cycle = median gap)   goal: 1\n",
+    std::printf("  connections per cycle        %.2f (cycle = median gap)   goal: 1\n",
                 cycle > 0 ? connections * cycle / wall : 0.0);
+    std::printf(
+        "idle: %.3f %% of one core, %.1f MB resident (the hidden manager's own threads "
+        "over %.0f s, goal <= 0.2 %%; plus %.3f %% it causes in the service and the Wine "
+        "server; memory against %.1f MB for a minimal window)\n",
+        share(running.manager, wall), manager_memory, wall, service_caused + server_caused,
+        yardstick_memory);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_idle PRODUCT_EXE MINIMAL_WINDOW_EXE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: bench_idle PRODUCT_EXE MINIMAL_WINDOW_EXE [WINESERVER_PID]\n");
         return 2;
     }
+    const unsigned long wineserver_pid = argc == 4 ? std::wcstoul(argv[3], nullptr, 10) : 0;
     const fs::path product = argv[1];
     const fs::path minimal_window = argv[2];
     if (fs::exists(vltest::host_install_dir) || fs::exists(vltest::host_data_dir)) {
@@ -228,7 +355,7 @@ int wmain(int argc, wchar_t** argv) {
         auto manager = resident_manager(product, pin);
         Child yardstick(vltest::quoted(minimal_window));
         require(yardstick.started(), "start the minimal window");
-        measure(*manager, yardstick);
+        measure(*manager, yardstick, wineserver_pid);
     } catch (const Failed& failed) {
         std::fprintf(stderr, "bench_idle: failed at: %s\n", failed.step);
         code = 1;
