@@ -1,17 +1,22 @@
 // Wall time of a first installation and of an update in place, on a private set of locations
-// inside the Wine prefix, with the time of the fixed pause and the bounded service waits
-// measured on their own beside it. Prints figures only.
-//   bench_install PAYLOAD_FOLDER
+// inside the Wine prefix, with the pauses and service waits of each run measured inside it and
+// taken out. The procedure runs in this process, but what it installs is the real program:
+// the host programs come from the product's own resources, and the copy of "this program" it
+// writes is the product file (the procedure is shown the product's path), not this small
+// bench. Every Sleep the procedure makes is timed (the fixed pauses and the polls of the
+// service waits are all Sleep calls); the rest, taskkill runs and service calls included, is
+// the real work. Prints figures only.
+//   bench_install PRODUCT_EXE
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
-#include "install/host_processes_win.h"
 #include "install/install_win.h"
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
@@ -22,23 +27,127 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// Pauses seen since the last reset: count and measured seconds, by the length asked for.
+struct PauseLog {
+    std::map<DWORD, std::pair<int, double>> by_length;
+    double total() const {
+        double t = 0;
+        for (const auto& [ms, entry] : by_length) t += entry.second;
+        return t;
+    }
+};
+PauseLog pauses;
+decltype(&Sleep) real_sleep = nullptr;
+decltype(&GetModuleFileNameW) real_module_file_name = nullptr;
+std::wstring product_path;
+
+void WINAPI timed_sleep(DWORD ms) {
+    const auto start = Clock::now();
+    real_sleep(ms);
+    auto& entry = pauses.by_length[ms];
+    entry.first += 1;
+    entry.second += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-template <typename F>
-double seconds_of(F&& step) {
+// The running program's path is the product's, so that its copy is the one installed.
+DWORD WINAPI product_module_file_name(HMODULE module, LPWSTR buffer, DWORD size) {
+    if (module != nullptr) return real_module_file_name(module, buffer, size);
+    if (size == 0) return 0;
+    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(product_path.size(), size - 1));
+    std::wmemcpy(buffer, product_path.c_str(), n);
+    buffer[n] = L'\0';
+    if (n < product_path.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return n < product_path.size() ? size : n;
+}
+
+// Points this program's import of dll!name at replacement; returns the previous target.
+void* replace_import(const char* dll, const char* name, void* replacement) {
+    auto* base = reinterpret_cast<std::uint8_t*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         d->Name != 0; ++d) {
+        if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* by_name =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) != 0) continue;
+            DWORD old = 0;
+            VirtualProtect(&slots->u1.Function, sizeof(void*), PAGE_READWRITE, &old);
+            void* previous = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof(void*), old, &old);
+            return previous;
+        }
+    }
+    return nullptr;
+}
+
+// The product's embedded host programs, read from its file without running it.
+struct ProductPayloads {
+    HMODULE image = nullptr;
+    std::span<const std::uint8_t> bytes(vl::Payload p) const {
+        for (const auto& info : vl::payload_table()) {
+            if (info.payload != p) continue;
+            HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(info.resource_id),
+                                        MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+            HGLOBAL loaded = found ? LoadResource(image, found) : nullptr;
+            const void* data = loaded ? LockResource(loaded) : nullptr;
+            if (data != nullptr)
+                return {static_cast<const std::uint8_t*>(data), SizeofResource(image, found)};
+        }
+        return {};
+    }
+};
+
+struct Run {
+    bool ok = false;
+    double wall = 0;
+    PauseLog pauses;
+};
+
+Run timed_install(const std::optional<std::string>& pin, const vl::PayloadSource& source) {
+    const std::string api = "https://127.0.0.1:9/api/v1";
+    pauses = {};
     const auto start = Clock::now();
-    step();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    Run run;
+    run.ok = vl::install(pin, api, source).has_value();
+    run.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    run.pauses = pauses;
+    return run;
+}
+
+const char* what_pause(DWORD ms) {
+    switch (ms) {
+        case 500:
+            return "pause after stopping the tray and session agent";
+        case 250:
+            return "polls of the service waits";
+        case 200:
+            return "pauses before retrying a file in use";
+        default:
+            return "other pauses";
+    }
+}
+
+void print_run(const char* name, const Run& run) {
+    std::printf("%-24s %6.2f s%s\n", name, run.wall, run.ok ? "" : "  (FAILED)");
+    for (const auto& [ms, entry] : run.pauses.by_length)
+        if (ms != 0)  // Sleep(0) only yields the processor
+            std::printf("  %2d x %4lu ms %6.2f s   %s\n", entry.first, ms, entry.second,
+                        what_pause(ms));
+    std::printf("  beyond them    %6.2f s\n", run.wall - run.pauses.total());
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_install PAYLOAD_FOLDER\n");
+        std::fprintf(stderr, "usage: bench_install PRODUCT_EXE\n");
         return 2;
     }
     if (vl::service_registered()) {
@@ -46,6 +155,22 @@ int wmain(int argc, wchar_t** argv) {
                      "this prefix already has the VelmoranthHost service; not touching it\n");
         return 1;
     }
+    product_path = fs::absolute(argv[1]).wstring();
+    const ProductPayloads product{LoadLibraryExW(
+        product_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+    if (product.image == nullptr) {
+        std::fprintf(stderr, "cannot read %ls (error %lu)\n", product_path.c_str(), GetLastError());
+        return 1;
+    }
+    real_sleep = reinterpret_cast<decltype(&Sleep)>(
+        replace_import("kernel32.dll", "Sleep", reinterpret_cast<void*>(&timed_sleep)));
+    real_module_file_name = reinterpret_cast<decltype(&GetModuleFileNameW)>(replace_import(
+        "kernel32.dll", "GetModuleFileNameW", reinterpret_cast<void*>(&product_module_file_name)));
+    if (real_sleep == nullptr || real_module_file_name == nullptr) {
+        std::fprintf(stderr, "cannot time the pauses (imports not found)\n");
+        return 1;
+    }
+
     const fs::path root =
         fs::temp_directory_path() / (L"vl-bench-" + std::to_wstring(GetCurrentProcessId()));
     const fs::path users = root / L"Users";
@@ -57,27 +182,11 @@ int wmain(int argc, wchar_t** argv) {
     fs::create_directories(root / L"ProgramData\\Microsoft\\Windows\\Start Menu\\Programs");
     fs::create_directories(users / L"Owner\\AppData\\Roaming\\Microsoft\\Windows\\SendTo");
 
-    std::vector<std::vector<std::uint8_t>> payloads;
-    for (const auto& info : vl::payload_table()) {
-        payloads.push_back(read_bytes(fs::path(argv[1]) /
-                                      std::wstring(info.file_name.begin(), info.file_name.end())));
-    }
-    const vl::PayloadSource source = [&](vl::Payload p) {
-        return std::span<const std::uint8_t>(payloads[static_cast<int>(p)]);
-    };
-    const std::string api = "https://127.0.0.1:9/api/v1";
-
-    bool ok = true;
-    const double first =
-        seconds_of([&] { ok = ok && vl::install("5813", api, source).has_value(); });
-    // The waits on their own, in the state an update meets them: service running, tray running.
-    const double stop_processes = seconds_of([] { vl::stop_host_processes(); });
-    const double stop_service = seconds_of([] { vl::stop_service_for_update(); });
-    const double start_service = seconds_of([] { (void)vl::start_service_and_wait(); });
-    const double update =
-        seconds_of([&] { ok = ok && vl::install(std::nullopt, api, source).has_value(); });
-    Sleep(
-        1000);  // explorer starts the tray a moment after the update returns; let uninstall stop it
+    const vl::PayloadSource source = [&](vl::Payload p) { return product.bytes(p); };
+    const Run first = timed_install("5813", source);
+    Sleep(1000);  // explorer starts the tray a moment after the install returns
+    const Run update = timed_install(std::nullopt, source);
+    Sleep(1000);  // the same before uninstall stops it
     vl::uninstall();
     // Under Wine taskkill refuses the session filter and the tray runs on: end it by its id.
     vltest::end_processes_under(root);
@@ -85,22 +194,14 @@ int wmain(int argc, wchar_t** argv) {
     std::error_code ignored;
     fs::remove_all(root, ignored);
 
-    const double fixed = 0.5;  // stop_host_processes' pause
-    std::printf("installation succeeded: %s\n", ok ? "yes" : "NO");
-    std::printf("first installation      %6.2f s\n", first);
-    std::printf("update in place         %6.2f s\n", update);
-    std::printf("  fixed pause            %6.2f s (after stopping the tray and session agent)\n",
-                fixed);
-    std::printf("  stop_host_processes    %6.2f s (two taskkill runs and the pause)\n",
-                stop_processes);
-    std::printf("  stop_service_for_update%6.2f s (running service, bounded at 40 x 250 ms)\n",
-                stop_service);
-    std::printf("  start_service_and_wait %6.2f s (stopped service, bounded at 40 x 250 ms)\n",
-                start_service);
-    // The waits are measured apart from the runs, so the differences below are estimates.
-    std::printf("first installation beyond the pause and waits (estimate): %.2f s\n",
-                first - stop_processes - start_service);
-    std::printf("update beyond the pause and waits (estimate):             %.2f s\n",
-                update - stop_processes - stop_service - start_service);
-    return ok ? 0 : 1;
+    std::printf("Installing %ls (%.1f MB) under Wine; pauses measured inside each run:\n",
+                product_path.c_str(),
+                static_cast<double>(fs::file_size(product_path, ignored)) / (1024.0 * 1024.0));
+    print_run("first installation", first);
+    print_run("update in place", update);
+    std::printf(
+        "install: %.2f s first installation, %.2f s update (wall time beyond the pauses "
+        "and service waits measured inside each run; no fixed goal)\n",
+        first.wall - first.pauses.total(), update.wall - update.pauses.total());
+    return first.ok && update.ok ? 0 : 1;
 }
