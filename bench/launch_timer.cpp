@@ -63,8 +63,7 @@ bool paint_pending(HWND window) {
 bool settled(HWND window) {
     for (int round = 0; round < 1000; ++round) {
         DWORD_PTR ignored = 0;
-        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored))
-            return false;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored)) return false;
         if (!paint_pending(window)) return true;
     }
     return false;
@@ -121,9 +120,13 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<Program> programs;
     for (int i = 2; i + 4 < argc; i += 5) {
         const std::wstring arguments = argv[i + 2];
-        programs.push_back(
-            {argv[i], argv[i + 1], arguments == L"-" ? L"" : arguments, argv[i + 3], argv[i + 4],
-             {}, {}});
+        programs.push_back({argv[i],
+                            argv[i + 1],
+                            arguments == L"-" ? L"" : arguments,
+                            argv[i + 3],
+                            argv[i + 4],
+                            {},
+                            {}});
     }
     // One start of each first, untimed, so that all meet a warm Wine server and file cache.
     for (Program& p : programs) {
