@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/probes_win.h"
@@ -59,9 +61,14 @@ void read_unfocused_navigation_key(HWND main_window, MSG& message) {
     message.message = message.message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP;
 }
 
-void run_message_loop(HWND main_window) {
+// once_idle runs the first time the queue is empty, paint messages included: the window has
+// been shown and painted by then.
+void run_message_loop(HWND main_window, std::function<void()> once_idle) {
     MSG message;
     for (;;) {
+        if (once_idle && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            std::exchange(once_idle, nullptr)();
+        }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return;  // WM_QUIT
         if (got == -1) continue;
@@ -110,16 +117,22 @@ int run_program() {
                       {*effects, job_result_slot(), update_report_slot(), tray_status_slot()});
 
     // Manager: the unlock page and the update check; installer: the welcome page, pressed at
-    // once for "--guncelle" on an installed host.
+    // once for "--guncelle" on an installed host. The manager's workers and the folder
+    // removal show nothing on the unlock page: they start once the window is painted, in the
+    // same order, so that they do not compete with the first paint.
+    effects->hold_update_check();
     start_pages(update_starts_at_once(options, facts));
-    if (mode == LaunchMode::Manager) {
+    const bool manager = mode == LaunchMode::Manager;
+    auto after_first_paint = [effects, window, manager] {
+        effects->release_update_check();
+        if (!manager) return;
         start_tray_listener(window);
         remove_update_folder_unless_running_from_it();
-    }
+    };
 
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
-    run_message_loop(window);
+    run_message_loop(window, after_first_paint);
     finish_folder_removal_at_exit();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/window_effects_win.h"
 
+#include <utility>
+
 #include "app/probes_win.h"
 #include "app/window_services_win.h"
 #include "app/workers_win.h"
@@ -40,7 +42,20 @@ void WindowEffects::open_web_origin() { vl::open_web_origin(); }
 
 void WindowEffects::start_panel_launch(const std::string& path) { vl::start_panel_launch(path); }
 
-void WindowEffects::start_update_check() { vl::start_update_check(window_); }
+void WindowEffects::start_update_check() {
+    if (holding_update_check_) {
+        update_check_waiting_ = true;
+        return;
+    }
+    vl::start_update_check(window_);
+}
+
+void WindowEffects::hold_update_check() { holding_update_check_ = true; }
+
+void WindowEffects::release_update_check() {
+    holding_update_check_ = false;
+    if (std::exchange(update_check_waiting_, false)) vl::start_update_check(window_);
+}
 
 void WindowEffects::start_update_download(const UpdateRelease& release) {
     vl::start_update_download(window_, release);

@@ -25,8 +25,15 @@ public:
     void show_window() override;
     void destroy_window() override;
 
+    // While held, an update check the flow asks for waits; releasing starts it then. The
+    // start-up holds it until the window has been shown and painted.
+    void hold_update_check();
+    void release_update_check();
+
 private:
     HWND window_;
+    bool holding_update_check_ = false;
+    bool update_check_waiting_ = false;
 };
 
 }  // namespace vl
