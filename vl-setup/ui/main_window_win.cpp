@@ -26,6 +26,7 @@ struct WindowSession {
     AppliedModel applied;
     bool destroyed = false;
     StaticBackground background;
+    ButtonImages buttons;
 };
 
 // The process-wide slot through which the window procedure reaches the window state; filled
@@ -106,9 +107,9 @@ void on_tray_status_message(WindowSession& s) {
 void on_draw_item(WindowSession& s, const DRAWITEMSTRUCT& item) {
     const auto button = control_of(s, item.hwndItem);
     if (!button) return;
-    draw_button(item,
-                is_accent_button(*button, s.ui.page, s.ui.manager_mode, s.ui.remote_access_on),
-                s.parts);
+    s.buttons.draw(item,
+                   is_accent_button(*button, s.ui.page, s.ui.manager_mode, s.ui.remote_access_on),
+                   s.parts);
 }
 
 // The messages that need the window state; false when the default handling applies.
@@ -219,8 +220,14 @@ HWND create_main_window(HINSTANCE instance) {
 
 void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks& links) {
     // Never freed: the window procedure uses it until the process ends.
-    auto* session = new WindowSession{
-        build_window_parts(window), initial_ui_state(flags), links, links.effects, {}, false, {}};
+    auto* session = new WindowSession{build_window_parts(window),
+                                      initial_ui_state(flags),
+                                      links,
+                                      links.effects,
+                                      {},
+                                      false,
+                                      {},
+                                      {}};
     session->ui.local_clock = machine_local_clock;
     session->applied = model_at_creation(session->ui);
     ui_state_slot().publish(session);

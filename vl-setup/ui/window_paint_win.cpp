@@ -160,6 +160,48 @@ void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& par
                DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
 }
 
+const ButtonImages::Image* ButtonImages::find(const Image& wanted) const {
+    for (const Image& image : images_) {
+        if (image.width == wanted.width && image.height == wanted.height &&
+            image.accent == wanted.accent && image.state == wanted.state &&
+            image.caption == wanted.caption)
+            return &image;
+    }
+    return nullptr;
+}
+
+void ButtonImages::draw(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts) {
+    constexpr std::size_t most_images = 48;
+    constexpr UINT state_bits = ODS_SELECTED | ODS_DISABLED | ODS_FOCUS;
+    const RECT& rect = item.rcItem;
+    Image wanted{rect.right - rect.left,
+                 rect.bottom - rect.top,
+                 accent,
+                 item.itemState & state_bits,
+                 text_of(item.hwndItem, 127),
+                 {},
+                 {}};
+    const Image* image = find(wanted);
+    if (image == nullptr) {
+        wanted.dc.reset(CreateCompatibleDC(item.hDC));
+        wanted.bitmap.reset(CreateCompatibleBitmap(item.hDC, wanted.width, wanted.height));
+        if (!wanted.dc || !wanted.bitmap) {
+            draw_button(item, accent, parts);  // no memory for an image: draw in place
+            return;
+        }
+        SelectObject(wanted.dc.get(), wanted.bitmap.get());  // stays selected for its life
+        DRAWITEMSTRUCT into = item;
+        into.hDC = wanted.dc.get();
+        into.rcItem = RECT{0, 0, wanted.width, wanted.height};
+        draw_button(into, accent, parts);
+        if (images_.size() == most_images) images_.erase(images_.begin());
+        images_.push_back(std::move(wanted));
+        image = &images_.back();
+    }
+    BitBlt(item.hDC, rect.left, rect.top, image->width, image->height, image->dc.get(), 0, 0,
+           SRCCOPY);
+}
+
 void invalidate_frames(const WindowParts& parts, std::span<const FramedArea> frames) {
     for (const FramedArea& frame : frames) {
         RECT area = scaled(frame, parts.scale);

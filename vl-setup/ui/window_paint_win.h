@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "flow/layout_table.h"
 #include "support/handles_win.h"
@@ -32,6 +34,29 @@ void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedAr
 
 // One owner-drawn button in the normal or the accent style.
 void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts);
+
+// The owner-drawn buttons' last images, by size, style, state and caption: a page switch
+// redraws the same few buttons in the same few states, and their anti-aliased shapes cost most
+// of a button's paint under Wine. Each image is drawn once by draw_button into a bitmap of the
+// button's format and copied from then on; the oldest are dropped beyond a few dozen.
+class ButtonImages {
+public:
+    void draw(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts);
+
+private:
+    struct Image {
+        int width;
+        int height;
+        bool accent;
+        UINT state;  // the pressed, disabled and focus bits
+        std::wstring caption;
+        UniqueDc dc;
+        UniqueGdiObject bitmap;
+    };
+    const Image* find(const Image& wanted) const;
+
+    std::vector<Image> images_;  // oldest first
+};
 
 // Invalidates every frame (grown by 2 pixels) so its outline follows the focus.
 void invalidate_frames(const WindowParts& parts, std::span<const FramedArea> frames);
