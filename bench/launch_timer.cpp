@@ -103,6 +103,17 @@ double time_one_start(Program& p) {
     return elapsed;
 }
 
+// A start that shows no painted window is tried again, twice at most, and said so: under Wine
+// a start now and then never maps its window.
+double time_a_start(Program& p) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const double t = time_one_start(p);
+        if (t >= 0) return t;
+        std::fprintf(stderr, "no painted window for %ls; starting it again\n", p.label.c_str());
+    }
+    return -1;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -130,21 +141,15 @@ int wmain(int argc, wchar_t** argv) {
     }
     // One start of each first, untimed, so that all meet a warm Wine server and file cache.
     for (Program& p : programs) {
-        if (time_one_start(p) < 0) {
-            std::fprintf(stderr, "no window appeared for %ls\n", p.label.c_str());
-            return 1;
-        }
+        if (time_a_start(p) < 0) return 1;
         p.resident_mb.clear();
     }
     // Run by run, each round starting one program later, so that none always follows the same.
     for (int run = 0; run < runs; ++run) {
         for (std::size_t k = 0; k < programs.size(); ++k) {
             Program& p = programs[(k + static_cast<std::size_t>(run)) % programs.size()];
-            const double t = time_one_start(p);
-            if (t < 0) {
-                std::fprintf(stderr, "no painted window for %ls\n", p.label.c_str());
-                return 1;
-            }
+            const double t = time_a_start(p);
+            if (t < 0) return 1;
             p.times.push_back(t);
         }
     }
