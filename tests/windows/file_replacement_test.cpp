@@ -95,6 +95,33 @@ TEST(FileReplacement, FileThatRefusesWritingAndRenamingKeepsItsContent) {
     EXPECT_EQ(read_bytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
 
+TEST(FileReplacement, FailedWriteAfterTheRenameMovesTheOldFileBack) {
+    TempDir dir;
+    const fs::path target = dir / L"velmoranth-service.exe";
+    write_text(target, "old");
+    int calls = 0;
+    bool aside_when_written_again = false;
+    // Refuses the ten plain attempts as a file in use would, then fails the write that follows
+    // the rename aside, as a full disk would.
+    const vl::FileWriter refusing = [&](const fs::path& path, std::span<const std::uint8_t>) {
+        ++calls;
+        if (calls <= 10) return vl::fail(vl::Error(vl::os_error_text(ERROR_SHARING_VIOLATION)));
+        const auto names = names_in(path.parent_path());
+        aside_when_written_again =
+            !fs::exists(path) && names.size() == 1 &&
+            std::regex_match(names[0],
+                             std::wregex(LR"(velmoranth-service\.exe\.eski-[1-9][0-9]*)"));
+        return vl::fail(vl::Error(vl::os_error_text(ERROR_DISK_FULL)));
+    };
+    const auto written = vl::write_file_replacing(target, new_bytes, refusing);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), vl::Error(vl::os_error_text(ERROR_DISK_FULL)));  // the last write's
+    EXPECT_EQ(calls, 11);
+    EXPECT_TRUE(aside_when_written_again) << "the old file was not renamed aside first";
+    EXPECT_EQ(read_bytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"velmoranth-service.exe"}));
+}
+
 TEST(FileReplacement, LeftoversAreFilesNamedWithTheExactMarker) {
     TempDir dir;
     for (const wchar_t* name :

@@ -55,10 +55,11 @@ fs::path aside_path(const fs::path& path) {
 
 }  // namespace
 
-Status write_file_replacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+Status write_file_replacing(const fs::path& path, std::span<const std::uint8_t> bytes,
+                            const FileWriter& write) {
     Error tenth;
     for (int attempt = 0; attempt < plain_attempts; ++attempt) {
-        auto written = write_whole_file(path, bytes);
+        auto written = write(path, bytes);
         if (written) return {};
         tenth = written.error();
         Sleep(pause_after_failure_ms);
@@ -67,7 +68,7 @@ Status write_file_replacing(const fs::path& path, std::span<const std::uint8_t> 
     const fs::path aside = aside_path(path);
     if (!MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) return fail(tenth);
 
-    auto written = write_whole_file(path, bytes);
+    auto written = write(path, bytes);
     if (written) {
         DeleteFileW(aside.c_str());  // a running program keeps its file; it stays a leftover
         return {};
