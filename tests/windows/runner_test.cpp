@@ -28,6 +28,10 @@ std::string utf8(const fs::path& path) { return vl::narrow(path.wstring()); }
 
 std::string argv_echo() { return utf8(vltest::fixture_exe(L"argv_echo.exe")); }
 std::string stream_writer() { return utf8(vltest::fixture_exe(L"stream_writer.exe")); }
+// Without a console: see the fixture's note in tests/CMakeLists.txt.
+std::string windowless_stream_writer() {
+    return utf8(vltest::fixture_exe(L"stream_writer_gui.exe"));
+}
 
 nlohmann::json echo_answer(const vl::CapturedOutput& out) {
     return nlohmann::json::parse(out.stdout_bytes);
@@ -205,6 +209,37 @@ TEST(Runner, InputIsWrittenWithOneLineFeedThenClosed) {
         EXPECT_EQ(out->exit_code, 7u);
         EXPECT_EQ(out->stdout_bytes, seen);
     }
+}
+
+// The child closes its input unread and then waits for an event that only a watchdog sets,
+// 20 s later. The input is larger than the pipe, so the write is still waiting when the input
+// closes and fails. The run must return that error while the child still waits.
+TEST(Runner, AFailedInputWriteReturnsItsErrorWithoutWaitingForTheChild) {
+    const std::wstring event_name =
+        L"vltest-runner-input-" + std::to_wstring(GetCurrentProcessId());
+    vl::UniqueHandleValue child_may_end(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
+    ASSERT_TRUE(child_may_end);
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i) Sleep(100);
+        SetEvent(child_may_end.get());
+    });
+    constexpr std::size_t pipe_limit = 4096;
+    const auto fed = vl::run_with_input(
+        windowless_stream_writer(),
+        {"stdin:close", "wait-event:" + vl::narrow(event_name), "out:read"},
+        std::string(std::size_t{1} << 20, 'i'), vl::default_output_limit, pipe_limit);
+    const bool child_still_waited = WaitForSingleObject(child_may_end.get(), 0) == WAIT_TIMEOUT;
+    done = true;
+    watchdog.join();
+
+    ASSERT_FALSE(fed.has_value()) << "the run succeeded: " << fed->stdout_bytes;
+    EXPECT_TRUE(child_still_waited) << "the run waited for the child";
+    EXPECT_FALSE(fed.error().launch);
+    EXPECT_FALSE(fed.error().over_limit);
+    const std::set<std::uint32_t> broken_pipe = {ERROR_NO_DATA, ERROR_BROKEN_PIPE};
+    EXPECT_TRUE(broken_pipe.contains(fed.error().os_code)) << fed.error().line();
+    EXPECT_EQ(fed.error().message, vl::os_error_text(fed.error().os_code));
 }
 
 TEST(Runner, MissingProgramIsALaunchErrorWithTheSystemsText) {

@@ -187,17 +187,16 @@ struct Running {
     UniqueHandleValue stderr_read;
 };
 
-// Standard input is the null device, or a pipe that holds `input_size` bytes: the input is
-// written whole before the output is read, so a child that answers while it still reads
-// must never find us blocked on a full input pipe.
+// Standard input is the null device, or a pipe that holds `pipe_size` bytes (at least a page,
+// at most the default limit).
 RunResult<Running> create_piped(const std::wstring& application, std::wstring command_line,
-                                std::optional<std::size_t> input_size) {
-    const bool stdin_pipe = input_size.has_value();
+                                std::optional<std::size_t> pipe_size) {
+    const bool stdin_pipe = pipe_size.has_value();
     std::lock_guard lock(creation_lock());
     Pipe in, out, err;
     UniqueFile null_input;
     if (stdin_pipe) {
-        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(*input_size, 1u << 30));
+        const DWORD size = static_cast<DWORD>(std::min(*pipe_size, default_input_pipe_limit));
         if (DWORD e = make_pipe(in, ChildEnd::Reads, std::max<DWORD>(size, 4096))) {
             return std::unexpected(launch_error(e));
         }
@@ -240,12 +239,12 @@ RunResult<Running> create_piped(const std::wstring& application, std::wstring co
 
 RunResult<Running> launch_piped(const std::string& program,
                                 const std::vector<std::string>& arguments,
-                                std::optional<std::size_t> input_size) {
+                                std::optional<std::size_t> pipe_size) {
     const auto command_line = build_command_line(program, arguments);
     if (!command_line) return std::unexpected(launch_error(ERROR_INVALID_PARAMETER));
     const auto application = find_program(widen(program));
     if (!application) return std::unexpected(application.error());
-    return create_piped(*application, widen(*command_line), input_size);
+    return create_piped(*application, widen(*command_line), pipe_size);
 }
 
 // ---- Talking to the child -------------------------------------------------------------
@@ -392,9 +391,9 @@ RunResult<CapturedOutput> run_captured(const std::string& program,
 RunResult<CapturedOutput> run_with_input(const std::string& program,
                                          const std::vector<std::string>& arguments,
                                          const std::optional<std::string>& input,
-                                         std::size_t output_limit) {
+                                         std::size_t output_limit, std::size_t input_pipe_limit) {
     const std::string bytes = input ? *input + "\n" : std::string();
-    auto running = launch_piped(program, arguments, bytes.size());
+    auto running = launch_piped(program, arguments, std::min(bytes.size(), input_pipe_limit));
     if (!running) return std::unexpected(running.error());
     if (input) {
         // On a failed write the child is left alone: our ends close and it sees a broken pipe.

@@ -44,12 +44,19 @@ RunResult<CapturedOutput> run_captured(const std::string& program,
                                        const std::vector<std::string>& arguments,
                                        std::size_t output_limit = default_output_limit);
 
+// How much input the input pipe holds. The whole input is written before any output is read,
+// so up to this size no child can leave us blocked on a full input pipe while it waits for us
+// to read its answer; beyond it the write waits for the child to read.
+inline constexpr std::size_t default_input_pipe_limit = std::size_t{1} << 30;
+
 // As run_captured, with `input` plus one LF written to standard input, which is then closed.
-// Without input the pipe is closed at once and nothing is written.
+// Without input the pipe is closed at once and nothing is written. A failed write is returned
+// at once: the child is neither waited for nor read, and our ends of its pipes are closed.
 RunResult<CapturedOutput> run_with_input(const std::string& program,
                                          const std::vector<std::string>& arguments,
                                          const std::optional<std::string>& input,
-                                         std::size_t output_limit = default_output_limit);
+                                         std::size_t output_limit = default_output_limit,
+                                         std::size_t input_pipe_limit = default_input_pipe_limit);
 
 // Starts the program and forgets it; CREATE_NO_WINDOW when hidden. Any error is a launch error.
 RunResult<void> start_detached(const std::string& program,
