@@ -388,6 +388,19 @@ TEST(Runner, BareNamesAreLookedForInSystemWindowsThenPathOnly) {
 
 // ---- Several workers at once ----
 
+// Wine now and then refuses to start a child while several start at once: CreateProcessW fails
+// with ERROR_INTERNAL_ERROR (3 times in 400 runs of the test below). That says nothing about
+// the pipes that the test is about, so such a launch is tried again, three times at most.
+template <typename Run>
+auto launched_despite_wine(Run run) {
+    for (int attempt = 1;; ++attempt) {
+        auto out = run();
+        const bool wine_refused =
+            !out && out.error().launch && out.error().os_code == ERROR_INTERNAL_ERROR;
+        if (!wine_refused || attempt == 3) return out;
+    }
+}
+
 // Children that stay alive must not keep another child's pipes open: each quick run must see
 // the end of its output while the long ones still run. A leaked pipe end would hold a quick
 // worker until the long ones are released, which the bounded wait below would catch.
@@ -404,23 +417,32 @@ TEST(Runner, EightWorkersRunningChildrenAtOnceAllFinish) {
     std::vector<std::thread> threads;
     for (int i = 0; i < holders; ++i) {
         threads.emplace_back([&, i] {
-            const auto out = vl::run_captured(
-                stream_writer(),
-                {"out:holder " + std::to_string(i), "wait-event:" + vl::narrow(event_name)});
+            const auto out = launched_despite_wine([&] {
+                return vl::run_captured(stream_writer(), {"out:holder " + std::to_string(i),
+                                                          "wait-event:" + vl::narrow(event_name)});
+            });
             std::lock_guard lock(mutex);
-            if (!out || out->stdout_bytes != "holder " + std::to_string(i) || out->exit_code != 0)
-                failures.push_back("holder " + std::to_string(i));
+            if (!out) {
+                failures.push_back("holder " + std::to_string(i) + ": " + out.error().line());
+            } else if (out->stdout_bytes != "holder " + std::to_string(i) || out->exit_code != 0) {
+                failures.push_back("holder " + std::to_string(i) + ": " + out->stdout_bytes);
+            }
         });
     }
     for (int i = 0; i < quick_workers; ++i) {
         threads.emplace_back([&, i] {
             for (int run = 0; run < runs_each; ++run) {
                 const std::string tag = std::to_string(i) + "/" + std::to_string(run);
-                const auto out =
-                    vl::run_with_input(stream_writer(), {"stdin:out", "err:" + tag}, tag);
+                const auto out = launched_despite_wine([&] {
+                    return vl::run_with_input(stream_writer(), {"stdin:out", "err:" + tag}, tag);
+                });
                 std::lock_guard lock(mutex);
-                if (!out || out->stdout_bytes != tag + "\n" || out->stderr_bytes != tag)
-                    failures.push_back("quick " + tag);
+                if (!out) {
+                    failures.push_back("quick " + tag + ": " + out.error().line());
+                } else if (out->stdout_bytes != tag + "\n" || out->stderr_bytes != tag) {
+                    failures.push_back("quick " + tag + ": " + out->stdout_bytes + "|" +
+                                       out->stderr_bytes);
+                }
             }
             std::lock_guard lock(mutex);
             ++quick_done;
