@@ -41,6 +41,37 @@ std::vector<std::string> echoed_args(const vl::CapturedOutput& out) {
     return echo_answer(out)["args"].get<std::vector<std::string>>();
 }
 
+// A named event that a child waits for ("wait-event:NAME"). A watchdog sets it 20 s after it
+// was made, or as soon as the test releases it, so that no child waits for ever.
+class WatchdogEvent {
+public:
+    explicit WatchdogEvent(const std::wstring& tag)
+        : name_(L"vltest-runner-" + tag + L"-" + std::to_wstring(GetCurrentProcessId())),
+          event_(CreateEventW(nullptr, TRUE, FALSE, name_.c_str())),
+          watchdog_([this] {
+              for (int i = 0; i < 200 && !released_; ++i) Sleep(100);
+              SetEvent(event_.get());
+          }) {}
+    ~WatchdogEvent() { release(); }
+    WatchdogEvent(const WatchdogEvent&) = delete;
+    WatchdogEvent& operator=(const WatchdogEvent&) = delete;
+
+    bool made() const { return static_cast<bool>(event_); }
+    std::string wait_action() const { return "wait-event:" + vl::narrow(name_); }
+    bool is_set() const { return WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0; }
+    // Sets the event now and waits for the watchdog to end.
+    void release() {
+        released_ = true;
+        if (watchdog_.joinable()) watchdog_.join();
+    }
+
+private:
+    std::wstring name_;
+    vl::UniqueHandleValue event_;
+    std::atomic<bool> released_{false};
+    std::thread watchdog_;  // last, so that it starts once the members above are made
+};
+
 TEST(Runner, TrickyArgumentsArriveIntactThroughTheChildsCRuntime) {
     const std::vector<std::string> arguments = {
         "plain",
@@ -136,16 +167,9 @@ TEST(Runner, ChildThatFloodsStandardErrorFirstFinishes) {
 // later: a runner that does not end it would wait that long and then report success.
 TEST(Runner, AChildThatWritesPastTheOutputLimitIsEndedAndTheRunFails) {
     constexpr std::size_t limit = 1 << 20;
-    const std::wstring event_name =
-        L"vltest-runner-limit-" + std::to_wstring(GetCurrentProcessId());
-    vl::UniqueHandleValue never(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
-    ASSERT_TRUE(never);
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 200 && !done; ++i) Sleep(100);
-        SetEvent(never.get());
-    });
-    const std::string wait = "wait-event:" + vl::narrow(event_name);
+    WatchdogEvent never(L"limit");
+    ASSERT_TRUE(never.made());
+    const std::string wait = never.wait_action();
     const std::vector<std::vector<std::string>> floods = {
         {"outfill:" + std::to_string(limit + 1), wait},
         {"errfill:" + std::to_string(limit + 1), wait},
@@ -165,8 +189,7 @@ TEST(Runner, AChildThatWritesPastTheOutputLimitIsEndedAndTheRunFails) {
     const auto fed = vl::run_with_input(stream_writer(), {"stdin:out", wait},
                                         std::string(limit + 10, 'i'), limit);
     EXPECT_TRUE(!fed && fed.error().over_limit);
-    done = true;
-    watchdog.join();
+    never.release();
     // Up to the limit, all of it is kept.
     const auto full =
         vl::run_captured(stream_writer(), {"outfill:" + std::to_string(limit)}, limit);
@@ -215,23 +238,14 @@ TEST(Runner, InputIsWrittenWithOneLineFeedThenClosed) {
 // 20 s later. The input is larger than the pipe, so the write is still waiting when the input
 // closes and fails. The run must return that error while the child still waits.
 TEST(Runner, AFailedInputWriteReturnsItsErrorWithoutWaitingForTheChild) {
-    const std::wstring event_name =
-        L"vltest-runner-input-" + std::to_wstring(GetCurrentProcessId());
-    vl::UniqueHandleValue child_may_end(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
-    ASSERT_TRUE(child_may_end);
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 200 && !done; ++i) Sleep(100);
-        SetEvent(child_may_end.get());
-    });
+    WatchdogEvent child_may_end(L"input");
+    ASSERT_TRUE(child_may_end.made());
     constexpr std::size_t pipe_limit = 4096;
     const auto fed = vl::run_with_input(
-        windowless_stream_writer(),
-        {"stdin:close", "wait-event:" + vl::narrow(event_name), "out:read"},
+        windowless_stream_writer(), {"stdin:close", child_may_end.wait_action(), "out:read"},
         std::string(std::size_t{1} << 20, 'i'), vl::default_output_limit, pipe_limit);
-    const bool child_still_waited = WaitForSingleObject(child_may_end.get(), 0) == WAIT_TIMEOUT;
-    done = true;
-    watchdog.join();
+    const bool child_still_waited = !child_may_end.is_set();
+    child_may_end.release();
 
     ASSERT_FALSE(fed.has_value()) << "the run succeeded: " << fed->stdout_bytes;
     EXPECT_TRUE(child_still_waited) << "the run waited for the child";
