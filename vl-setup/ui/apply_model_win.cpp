@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "flow/flow.h"
 #include "support/pin_text.h"
 #include "support/text_win.h"
 
@@ -53,7 +54,7 @@ std::optional<Control> focused_control(const WindowParts& parts) {
 }
 
 void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& applied) {
-    ui.controls.focus = focused_control(parts);
+    take_real_focus(ui.controls, focused_control(parts));
     applied.controls.focus = ui.controls.focus;
     for (Control pin : pin_boxes) {
         const std::string text = pin_box_text(window_text(parts.control(pin)));
