@@ -3,12 +3,12 @@
 // the flow changes it, the window applies it to the real controls.
 //
 // How the window drives the flow (app/flow.h):
-//   1. Copy the real focus into `controls.focus` and the PIN boxes' texts (read with
-//      pin_box_text, support/pin_text.h) into their `text`.
+//   1. Copy the real focus into the model (take_real_focus, flow.h) and the PIN boxes' texts
+//      (read with pin_box_text, support/pin_text.h) into their `text`.
 //   2. Keep a copy of `controls`, feed the event.
 //   3. Apply what differs from the copy: text, shown, enabled, place (scaled with dip()), then
 //      the focus if it differs from the real one; repaint the framed areas. Redraw suspended
-//      meanwhile, one full redraw at the end.
+//      meanwhile, one full redraw at the end. Then the accessible names and announcements.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -5,6 +5,7 @@
 #include "flow/flow.h"
 #include "support/pin_text.h"
 #include "support/text_win.h"
+#include "ui/accessible_names_win.h"
 
 namespace vl {
 
@@ -53,6 +54,28 @@ std::optional<Control> focused_control(const WindowParts& parts) {
     return std::nullopt;
 }
 
+namespace {
+
+// What a screen reader is told: the window's and the PIN boxes' names, and an error line
+// that has just appeared. After the controls show their new texts.
+void apply_accessibility(const WindowParts& parts, const ControlsModel& wanted,
+                         const ControlsModel& before) {
+    if (wanted.window_name != before.window_name) {
+        set_accessible_name(parts.window, wanted.window_name);
+    }
+    for (Control pin : pin_boxes) {
+        if (wanted[pin].accessible_name != before[pin].accessible_name) {
+            set_accessible_name(parts.control(pin), wanted[pin].accessible_name);
+        }
+    }
+    const ControlModel& line = wanted[Control::message_line];
+    if (line.shown && !line.text.empty() && line.text != before[Control::message_line].text) {
+        announce_text(parts.control(Control::message_line));
+    }
+}
+
+}  // namespace
+
 void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& applied) {
     take_real_focus(ui.controls, focused_control(parts));
     applied.controls.focus = ui.controls.focus;
@@ -73,11 +96,13 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     const bool suspend = changed && IsWindowVisible(window) != FALSE;
     if (suspend) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
 
+    const ControlsModel before = applied.controls;
     for (const ControlSpec& spec : control_specs) {
         const Control c = spec.control;
         apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
     }
     applied.controls.framed_areas = ui.controls.framed_areas;
+    applied.controls.window_name = ui.controls.window_name;
     applied.page = ui.page;
     applied.manager_mode = ui.manager_mode;
     applied.remote_access_on = ui.remote_access_on;
@@ -87,10 +112,12 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     }
     applied.controls.focus = ui.controls.focus;
 
-    if (!suspend) return;
-    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (suspend) {
+        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    apply_accessibility(parts, ui.controls, before);
 }
 
 }  // namespace vl
