@@ -11,9 +11,10 @@
 
 namespace vl {
 
-// Gives the window (the main window or a child control) this accessible name and tells screen
-// readers that it changed; an empty name gives the system's own back. A child control is
-// subclassed the first time so that it can answer WM_GETOBJECT.
+// Gives the window (the main window or a child control) this accessible name and, when it
+// differs from the one it had, tells screen readers that it changed; an empty name gives the
+// system's own back. A child control is subclassed the first time so that it can answer
+// WM_GETOBJECT.
 void set_accessible_name(HWND window, const std::string& name);
 
 // The main window procedure's answer to WM_GETOBJECT; nullopt where the default handling

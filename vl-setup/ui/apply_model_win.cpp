@@ -56,20 +56,18 @@ std::optional<Control> focused_control(const WindowParts& parts) {
 
 namespace {
 
-// What a screen reader is told: the window's and the PIN boxes' names, and an error line
-// that has just appeared. After the controls show their new texts.
+// What a screen reader is told, after the controls show their new texts: the window's and the
+// PIN boxes' names (each announced when it changes), and an error line that has just appeared.
 void apply_accessibility(const WindowParts& parts, const ControlsModel& wanted,
-                         const ControlsModel& before) {
-    if (wanted.window_name != before.window_name) {
-        set_accessible_name(parts.window, wanted.window_name);
-    }
+                         const std::string& line_before) {
+    set_accessible_name(parts.window, wanted.window_name);
     for (Control pin : pin_boxes) {
-        if (wanted[pin].accessible_name != before[pin].accessible_name) {
+        if (parts.control(pin) != nullptr) {
             set_accessible_name(parts.control(pin), wanted[pin].accessible_name);
         }
     }
     const ControlModel& line = wanted[Control::message_line];
-    if (line.shown && !line.text.empty() && line.text != before[Control::message_line].text) {
+    if (line.shown && !line.text.empty() && line.text != line_before) {
         announce_text(parts.control(Control::message_line));
     }
 }
@@ -96,13 +94,12 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     const bool suspend = changed && IsWindowVisible(window) != FALSE;
     if (suspend) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
 
-    const ControlsModel before = applied.controls;
+    const std::string line_before = applied.controls[Control::message_line].text;
     for (const ControlSpec& spec : control_specs) {
         const Control c = spec.control;
         apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
     }
     applied.controls.framed_areas = ui.controls.framed_areas;
-    applied.controls.window_name = ui.controls.window_name;
     applied.page = ui.page;
     applied.manager_mode = ui.manager_mode;
     applied.remote_access_on = ui.remote_access_on;
@@ -117,7 +114,7 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
         RedrawWindow(window, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
-    apply_accessibility(parts, ui.controls, before);
+    apply_accessibility(parts, ui.controls, line_before);
 }
 
 }  // namespace vl
