@@ -3,6 +3,8 @@
 // After windows.h, which they need.
 #include <oleacc.h>
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "support/com_win.h"
@@ -27,10 +29,9 @@ std::vector<NamedWindow>& named_windows() {
 }
 
 NamedWindow* find_named(HWND window) {
-    for (NamedWindow& w : named_windows()) {
-        if (w.window == window) return &w;
-    }
-    return nullptr;
+    auto& windows = named_windows();
+    const auto found = std::ranges::find(windows, window, &NamedWindow::window);
+    return found != windows.end() ? &*found : nullptr;
 }
 
 bool is_self(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
@@ -177,7 +178,8 @@ std::optional<LRESULT> named_client_object(HWND window, const std::wstring& name
     if (FAILED(create_standard(window, OBJID_CLIENT, __uuidof(IAccessible), standard.put()))) {
         return std::nullopt;
     }
-    auto* named = new NamedAccessible(standard.get(), name);
+    auto* named = new (std::nothrow) NamedAccessible(standard.get(), name);
+    if (named == nullptr) return std::nullopt;
     const LRESULT answer = result_from_object(__uuidof(IAccessible), wparam, named);
     named->Release();  // the answer holds its own reference
     if (FAILED(static_cast<HRESULT>(answer))) return std::nullopt;
