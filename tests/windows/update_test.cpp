@@ -1,7 +1,7 @@
 // The self-update against a real HTTPS server on 127.0.0.1 (with_https_server.sh starts it and
-// exports VL_TEST_ORIGIN, VL_TEST_WEB_ROOT and the certificate), through the curl stand-in that
-// these tests place in a private %SystemRoot% (curl_stand_in.h). Every test gets a site folder
-// of its own under the web root and points the code at origin + "/<site>".
+// exports VL_TEST_ORIGIN, VL_TEST_WEB_ROOT and the certificate), through the system folder's
+// curl.exe: under Wine the stand-in these tests place there (curl_stand_in.h). Every test gets a
+// site folder of its own under the web root and points the code at origin + "/<site>".
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -214,22 +214,35 @@ TEST_F(UpdateTest, MissingManifestAndRedirectToHttpAreServerFailures) {
     EXPECT_NE(text.find("http"), std::string::npos) << text;
 }
 
-TEST_F(UpdateTest, CurlComesFromTheSystemFolderOrCWindows) {
+TEST_F(UpdateTest, CurlComesFromTheSystemFolderWhateverSystemRootSays) {
     site_.put("version.json", manifest("1", running_digest_, "a.exe"));
+    // A curl.exe of the user's choosing under a %SystemRoot% of the user's setting (an
+    // unelevated program can set both): it must never run.
+    TempDir planted_root;
+    fs::create_directories(planted_root / L"System32");
+    ASSERT_TRUE(CopyFileW(vltest::fixture_exe(L"powershell.exe").c_str(),
+                          (planted_root / L"System32" / L"curl.exe").c_str(), FALSE));
+    const fs::path ran = planted_root / L"ran.log";
     {
-        TempDir empty_root;
-        fs::create_directories(empty_root / L"System32");
-        ScopedEnv root(L"SystemRoot", empty_root.path().wstring());
-        EXPECT_EQ(vl::curl_program(), empty_root.path() / L"System32" / L"curl.exe");
+        ScopedEnv log_env(L"VL_FAKE_PS_LOG", ran.wstring());
+        ScopedEnv root(L"SystemRoot", planted_root.path().wstring());
+        EXPECT_EQ(vl::curl_program(), vltest::CurlStandIn::system_curl());
         EXPECT_EQ(vl::check_for_update(site_.origin()),
-                  failed("curl.exe çalıştırılamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND)));
+                  vl::UpdateReport(vl::update_report::UpToDate{}));
+        ScopedEnv unset(L"SystemRoot", std::nullopt);
+        EXPECT_EQ(vl::curl_program(), vltest::CurlStandIn::system_curl());
     }
-    // The stand-in's own root works; without the variable the path is the usual one (which
-    // is not run here: that curl.exe belongs to the system).
-    EXPECT_EQ(vl::check_for_update(site_.origin()),
-              vl::UpdateReport(vl::update_report::UpToDate{}));
-    ScopedEnv unset(L"SystemRoot", std::nullopt);
-    EXPECT_EQ(vl::curl_program(), fs::path(L"C:\\Windows\\System32\\curl.exe"));
+    EXPECT_FALSE(fs::exists(ran)) << "the planted curl.exe ran";
+
+    // Without curl in the system folder (the stand-in moved aside; on Windows the system's
+    // curl.exe is left alone) the check fails with the launch error.
+    if (!curl_->stand_in()) return;
+    const fs::path aside = planted_root / L"curl-aside.exe";
+    ASSERT_TRUE(MoveFileW(vltest::CurlStandIn::system_curl().c_str(), aside.c_str()));
+    const auto missing = vl::check_for_update(site_.origin());
+    MoveFileW(aside.c_str(), vltest::CurlStandIn::system_curl().c_str());
+    EXPECT_EQ(missing,
+              failed("curl.exe çalıştırılamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND)));
 }
 
 // The product's own origin (its build setting, as the window's workers use it), sent to the
@@ -285,6 +298,7 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
 }
 
 TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
+    if (!curl_->stand_in()) GTEST_SKIP() << "only the stand-in records its arguments";
     const fs::path log = program_files_ / L"curl-arguments.txt";
     ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
     const std::string installer = "MZ kurulum";

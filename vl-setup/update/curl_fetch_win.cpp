@@ -1,5 +1,7 @@
 #include "update/curl_fetch_win.h"
 
+#include <windows.h>
+
 #include "install/layout_win.h"
 #include "support/command_runner_win.h"
 #include "update/curl_command.h"
@@ -7,10 +9,13 @@
 namespace vl {
 
 std::filesystem::path curl_program() {
-    // An empty value counts as unset: it would make the path relative to the current folder.
-    std::filesystem::path root = env_text_or(L"SystemRoot", "C:\\Windows");
-    if (root.empty()) root = L"C:\\Windows";
-    return root / L"System32" / L"curl.exe";
+    // Never from %SystemRoot%: the environment of this elevated process is the user's to set.
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    const std::filesystem::path system = length == 0 || length >= MAX_PATH
+                                             ? std::filesystem::path(L"C:\\Windows\\System32")
+                                             : std::filesystem::path(std::wstring(folder, length));
+    return system / L"curl.exe";
 }
 
 Result<std::string> curl_fetch(const std::vector<std::string>& arguments, std::size_t max_bytes) {

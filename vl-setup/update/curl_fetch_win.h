@@ -9,7 +9,8 @@
 
 namespace vl {
 
-// %SystemRoot%\System32\curl.exe, or C:\Windows\System32\curl.exe when SystemRoot is unset.
+// curl.exe in the system folder (GetSystemDirectoryW), or C:\Windows\System32\curl.exe when
+// the system cannot tell its folder.
 std::filesystem::path curl_program();
 
 // Runs curl hidden with the fixed arguments, "--max-filesize" max_bytes and then these; its
