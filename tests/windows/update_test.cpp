@@ -4,9 +4,12 @@
 // site folder of its own under the web root and points the code at origin + "/<site>".
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +20,7 @@
 #include "flow/update_state.h"
 #include "install/layout_win.h"
 #include "support/curl_stand_in.h"
+#include "support/handles_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
@@ -136,6 +140,32 @@ TEST(UpdateDigest, KnownAnswersAndUnreadableFiles) {
     ASSERT_FALSE(error.has_value());
     EXPECT_EQ(error.error().line(),
               vl::display_text(missing) + " okunamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND));
+}
+
+std::size_t peak_working_set() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakWorkingSetSize;
+}
+
+// The download is hashed as it is read: a file of the largest size the download accepts costs
+// a chunk of memory, not the file's size.
+TEST(UpdateDigest, AFileOfTheSizeLimitIsHashedInAFewMegabytes) {
+    TempDir dir;
+    const fs::path big = dir / L"büyük.bin";
+    vltest::write_text(big, "");
+    fs::resize_file(big, std::uintmax_t{256} << 20);  // zeros
+    const auto file = vl::open_unchangeable(big);
+    ASSERT_TRUE(file.has_value()) << file.error().line();
+
+    const std::size_t before = peak_working_set();
+    const auto digest = vl::handle_sha256_text(file->get(), big);
+    const std::size_t after = peak_working_set();
+    ASSERT_TRUE(digest.has_value()) << digest.error().line();
+    EXPECT_EQ(*digest, "a6d72ac7690f53be6ae46ba88506bd97302a093f7108472bd9efc3cefda06484");
+    std::printf("peak working set before %zu KiB, after %zu KiB\n", before >> 10, after >> 10);
+    EXPECT_LT(after - before, std::size_t{8} << 20);
 }
 
 TEST_F(UpdateTest, RunningProgramsDigestInAnyCaseIsUpToDateWhateverTheLabel) {
@@ -269,7 +299,7 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
     const auto release = std::get<vl::update_report::Available>(offered).release;
 
     const auto before = vl::unix_milliseconds(std::chrono::system_clock::now());
-    const auto finished = vl::download_update(release, site_.origin());
+    auto finished = vl::download_update(release, site_.origin());
     const auto after = vl::unix_milliseconds(std::chrono::system_clock::now());
     ASSERT_TRUE(finished.outcome.has_value()) << finished.outcome.error();
 
@@ -288,11 +318,14 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
     EXPECT_FALSE(fs::exists(update_folder() / L"Velmoranth-Setup-eski-1.exe"));
     EXPECT_TRUE(fs::is_directory(update_folder() / L"alt klasör"));
 
-    // The next download clears this one away and names its file anew.
+    // Once its report is dropped (the window drops each one it has handled), the next
+    // download clears this one away and names its file anew.
+    const std::string first = *finished.outcome;
+    finished = {};
     Sleep(5);
     const auto second = vl::download_update(release, site_.origin());
     ASSERT_TRUE(second.outcome.has_value()) << second.outcome.error();
-    EXPECT_NE(*second.outcome, *finished.outcome);
+    EXPECT_NE(*second.outcome, first);
     EXPECT_FALSE(fs::exists(local));
     EXPECT_TRUE(fs::exists(vl::widen(*second.outcome)));
 }
@@ -382,6 +415,40 @@ TEST_F(UpdateTest, WorkersStoreTheirReportInTheSlot) {
     ASSERT_TRUE(vltest::wait_until([&] { return (report = slot.take()).has_value(); }, 60s));
     ASSERT_TRUE(std::holds_alternative<vl::update_report::DownloadFinished>(*report));
     EXPECT_FALSE(std::get<vl::update_report::DownloadFinished>(*report).outcome.has_value());
+}
+
+// What was verified is what starts: from the hash to the hand-off, the download cannot be
+// renamed away, written over or deleted, so no other program can take its place.
+TEST_F(UpdateTest, TheVerifiedDownloadCannotBeSwappedBeforeItStarts) {
+    const auto program = vltest::read_bytes(vltest::fixture_exe(L"powershell.exe"));
+    const std::string installer(program.begin(), program.end());
+    site_.put("kurulum.exe", installer);
+    const vl::UpdateRelease release{"2.0", vl::sha256_text(installer).value(), "kurulum.exe"};
+    auto finished = vl::download_update(release, site_.origin());
+    ASSERT_TRUE(finished.outcome.has_value()) << finished.outcome.error();
+    const fs::path local = vl::widen(*finished.outcome);
+
+    const fs::path aside = program_files_ / L"kenara.exe";
+    EXPECT_FALSE(MoveFileExW(local.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const vl::UniqueFile writer(CreateFileW(local.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(writer.valid());
+    EXPECT_FALSE(DeleteFileW(local.c_str()));
+
+    const fs::path log = program_files_ / L"args.log";
+    ScopedEnv log_env(L"VL_FAKE_PS_LOG", log.wstring());
+    ScopedEnv mode_env(L"VL_FAKE_PS_MODE", L"nofile");
+    ASSERT_TRUE(vl::start_downloaded_installer(*finished.outcome).has_value());
+    ASSERT_TRUE(vltest::wait_until([&] { return fs::exists(log) && fs::file_size(log) > 0; }));
+    Sleep(200);  // let it finish writing and exit before the folder goes
+    const auto logged = vltest::read_bytes(log);
+    EXPECT_EQ(std::string(logged.begin(), logged.end()), "[\"--guncelle\"]\n");
+
+    // Dropping the report lets the file go.
+    finished = {};
+    EXPECT_TRUE(MoveFileExW(local.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
 TEST(UpdateHandOff, StartsTheVerifiedInstallerWithTheUpdateOption) {

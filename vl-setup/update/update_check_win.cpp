@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -75,10 +76,24 @@ void clear_earlier_downloads(const fs::path& folder) {
     } while (FindNextFileW(search.get(), &entry));
 }
 
-Result<std::string> run_download(const UpdateRelease& release, std::string_view origin) {
+// The open download verified: its digest. On a failure the file is deleted once it is closed.
+Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& release) {
+    const auto digest = handle_sha256_text(file, local);
+    if (!digest) return fail(digest.error());
+    if (*digest != release.sha256) {
+        return fail("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
+    }
+    return {};
+}
+
+update_report::DownloadFinished run_download(const UpdateRelease& release,
+                                             std::string_view origin) {
+    const auto failed = [](const Error& error) {
+        return update_report::DownloadFinished{std::unexpected(error.line())};
+    };
     const fs::path folder = update_dir();
     if (const DWORD code = create_folder_tree(folder); code != ERROR_SUCCESS) {
-        return fail(os_error("güncelleme klasörü oluşturulamadı", code));
+        return failed(os_error("güncelleme klasörü oluşturulamadı", code));
     }
     clear_earlier_downloads(folder);
 
@@ -89,15 +104,17 @@ Result<std::string> run_download(const UpdateRelease& release, std::string_view 
     const auto fetched =
         curl_fetch({"--max-time", "600", "-o", local_text, download_address(origin, release.file)},
                    max_installer_bytes);
-    if (!fetched) return fail(fetched.error());
+    if (!fetched) return failed(fetched.error());
 
-    const auto digest = file_sha256_text(local);
-    if (!digest) return fail(digest.error());
-    if (*digest != release.sha256) {
+    // From here to the start of the child the file stays open and unchangeable.
+    auto file = open_unchangeable(local);
+    if (!file) return failed(file.error());
+    if (const Status verified = verify_download(file->get(), local, release); !verified) {
+        file->reset();
         DeleteFileW(local.c_str());
-        return fail("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
+        return failed(verified.error());
     }
-    return local_text;
+    return {local_text, std::make_shared<UniqueFile>(std::move(*file))};
 }
 
 void report(UpdateReportSlot& slot, const UpdateNotify& notify, UpdateReport value) {
@@ -128,9 +145,7 @@ UpdateReport check_for_update(std::string_view origin) {
 
 update_report::DownloadFinished download_update(const UpdateRelease& release,
                                                 std::string_view origin) {
-    auto outcome = run_download(release, origin);
-    if (!outcome) return {std::unexpected(outcome.error().line())};
-    return {std::move(*outcome)};
+    return run_download(release, origin);
 }
 
 void start_update_check_worker(UpdateReportSlot& slot, UpdateNotify notify,
