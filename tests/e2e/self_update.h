@@ -81,8 +81,10 @@ protected:
     }
     std::string title() const { return ui->text(Ctl::page_title); }
 
-    void install_host(const std::string& pin) {
-        start(product_exe());
+    // Installs the host by working the window of `installer` (this build's by default).
+    void install_host(const std::string& pin,
+                      const std::filesystem::path& installer = product_exe()) {
+        start(installer);
         if (HasFatalFailure()) return;
         install_through_window(*ui, *app, pin);
     }

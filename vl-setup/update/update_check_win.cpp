@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "update/curl_fetch_win.h"
 #include "update/download_name.h"
 #include "update/file_digest_win.h"
+#include "update/installer_signature_win.h"
 #include "update/manifest.h"
 
 namespace vl {
@@ -76,13 +78,19 @@ void clear_earlier_downloads(const fs::path& folder) {
     } while (FindNextFileW(search.get(), &entry));
 }
 
-// The open download verified: its digest. On a failure the file is deleted once it is closed.
-Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& release) {
+// The running program's signer, which every downloaded installer must carry too.
+Result<std::optional<Signer>> required_signer() { return program_signer(running_program_file()); }
+
+// The open download verified: its digest, and its signer when one is required. On a failure
+// the file is deleted once it is closed.
+Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& release,
+                       const std::optional<Signer>& signer) {
     const auto digest = handle_sha256_text(file, local);
     if (!digest) return fail(digest.error());
     if (*digest != release.sha256) {
         return fail("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
     }
+    if (signer) return check_signed_by(file, local, *signer);
     return {};
 }
 
@@ -96,6 +104,8 @@ update_report::DownloadFinished run_download(const UpdateRelease& release,
         return failed(os_error("güncelleme klasörü oluşturulamadı", code));
     }
     clear_earlier_downloads(folder);
+    const auto signer = required_signer();
+    if (!signer) return failed(signer.error());
 
     const std::string name =
         local_installer_name(release.version, unix_milliseconds(std::chrono::system_clock::now()));
@@ -109,7 +119,7 @@ update_report::DownloadFinished run_download(const UpdateRelease& release,
     // From here to the start of the child the file stays open and unchangeable.
     auto file = open_unchangeable(local);
     if (!file) return failed(file.error());
-    if (const Status verified = verify_download(file->get(), local, release); !verified) {
+    if (const Status verified = verify_download(file->get(), local, release, *signer); !verified) {
         file->reset();
         DeleteFileW(local.c_str());
         return failed(verified.error());

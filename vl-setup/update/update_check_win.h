@@ -18,8 +18,9 @@ using UpdateReportSlot = ResultSlot<UpdateReport>;
 // Available, UpToDate or CheckFailed.
 UpdateReport check_for_update(std::string_view origin = build::web_origin);
 
-// Downloads the release into update_dir and verifies its digest through one handle that shares
-// it for reading only. DownloadFinished with the verified file's path and that handle as its hold,
+// Downloads the release into update_dir and verifies it through one handle that shares it for
+// reading only: its digest, and, when the running program is signed, that the same certificate
+// holder signed it. DownloadFinished with the verified file's path and that handle as its hold,
 // or with the failure text.
 update_report::DownloadFinished download_update(const UpdateRelease& release,
                                                 std::string_view origin = build::web_origin);
