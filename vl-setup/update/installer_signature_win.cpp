@@ -19,7 +19,8 @@ using ProviderSigner = CRYPT_PROVIDER_SGNR*(WINAPI*)(CRYPT_PROVIDER_DATA*, DWORD
 // wintrust.dll is not a KnownDLL: taken from the system folder only, at run time.
 struct WinTrust {
     VerifyTrust verify = system_function<VerifyTrust>(L"wintrust.dll", "WinVerifyTrust");
-    ProviderData data = system_function<ProviderData>(L"wintrust.dll", "WTHelperProvDataFromStateData");
+    ProviderData data =
+        system_function<ProviderData>(L"wintrust.dll", "WTHelperProvDataFromStateData");
     ProviderSigner signer =
         system_function<ProviderSigner>(L"wintrust.dll", "WTHelperGetProvSignerFromChain");
     bool complete() const { return verify && data && signer; }
