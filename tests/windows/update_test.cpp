@@ -69,6 +69,16 @@ public:
     std::string redirecting_origin() const {
         return env_utf8(L"VL_TEST_ORIGIN") + "/redirect/" + name_;
     }
+    // The same site, where every download is 1 GiB sent in chunks without a length.
+    std::string chunked_origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/chunked/" + name_; }
+    // How far the last chunked body got: "<bytes> complete" or "<bytes> cut"; empty until it
+    // has ended.
+    std::string chunked_sent() const {
+        std::error_code ec;
+        if (!fs::exists(folder_ / L"chunked-sent", ec)) return {};
+        const auto bytes = vltest::read_bytes(folder_ / L"chunked-sent");
+        return std::string(bytes.begin(), bytes.end());
+    }
     void put(const std::string& name, const std::string& bytes) const {
         vltest::write_text(folder_ / L"indir" / vl::widen(name), bytes);
     }
@@ -385,6 +395,19 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
     EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
               std::unexpected(std::string("sunucuya ulaşılamadı (curl: (63) Maximum file size "
                                           "exceeded): en çok 256 MiB kabul edilir")));
+}
+
+// curl keeps to --max-filesize only when the server announces a length. A body sent in chunks
+// is watched as it lands and curl is ended soon after it passes 256 MiB: the server sees the
+// client go long before its 1 GiB body ends.
+TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
+    const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
+    EXPECT_EQ(vl::download_update(release, site_.chunked_origin()).outcome,
+              std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MiB kabul edilir")));
+    std::string sent;
+    ASSERT_TRUE(vltest::wait_until([&] { return !(sent = site_.chunked_sent()).empty(); }, 60s));
+    EXPECT_TRUE(sent.ends_with(" cut")) << sent;
+    EXPECT_LT(std::stoull(sent), std::uint64_t{1} << 30) << sent;
 }
 
 TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {

@@ -1,6 +1,7 @@
 #include "update/update_check_win.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "support/os_error_win.h"
 #include "support/running_exe_win.h"
 #include "support/text_win.h"
+#include "update/curl_command.h"
 #include "update/curl_fetch_win.h"
 #include "update/download_name.h"
 #include "update/file_digest_win.h"
@@ -85,6 +87,12 @@ Result<std::optional<Signer>> required_signer() { return program_signer(running_
 // the file is deleted once it is closed.
 Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& release,
                        const std::optional<Signer>& signer) {
+    // curl may have finished a body sent in chunks before the size watch saw it pass the limit.
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) &&
+        static_cast<std::uint64_t>(size.QuadPart) > max_installer_bytes) {
+        return fail(Error("sunucuya ulaşılamadı", {size_limit_cause(max_installer_bytes)}));
+    }
     const auto digest = handle_sha256_text(file, local);
     if (!digest) return fail(digest.error());
     if (*digest != release.sha256) {
@@ -113,7 +121,7 @@ update_report::DownloadFinished run_download(const UpdateRelease& release,
     const std::string local_text = display_text(local);
     const auto fetched =
         curl_fetch({"--max-time", "600", "-o", local_text, download_address(origin, release.file)},
-                   max_installer_bytes);
+                   max_installer_bytes, local);
     if (!fetched) return failed(fetched.error());
 
     // From here to the start of the child the file stays open and unchangeable.
