@@ -406,6 +406,7 @@ TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
               std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MiB kabul edilir")));
     std::string sent;
     ASSERT_TRUE(vltest::wait_until([&] { return !(sent = site_.chunked_sent()).empty(); }, 60s));
+    std::printf("the server got this far: %s\n", sent.c_str());
     EXPECT_TRUE(sent.ends_with(" cut")) << sent;
     EXPECT_LT(std::stoull(sent), std::uint64_t{1} << 30) << sent;
 }

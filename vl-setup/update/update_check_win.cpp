@@ -83,8 +83,7 @@ void clear_earlier_downloads(const fs::path& folder) {
 // The running program's signer, which every downloaded installer must carry too.
 Result<std::optional<Signer>> required_signer() { return program_signer(running_program_file()); }
 
-// The open download verified: its digest, and its signer when one is required. On a failure
-// the file is deleted once it is closed.
+// The open download verified: its size, its digest, and its signer when one is required.
 Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& release,
                        const std::optional<Signer>& signer) {
     // curl may have finished a body sent in chunks before the size watch saw it pass the limit.
