@@ -80,6 +80,20 @@ TEST(AccessibleNames, TheWindowNameFollowsEveryPageSwitch) {
 }
 
 // A job disables the focused control; when its result enables it again, the focus is back.
+// While the switch-off question is open its box has the focus, and a tray status handled then
+// reads the window's focus as nobody's: the pressed button still gets the focus back.
+TEST(FocusReturn, TheAccessButtonGetsTheFocusBackThoughAStatusCameDuringTheQuestion) {
+    RecordingEffects fx;
+    vl::UiState ui = unlocked_manager(fx);
+    fx.answer_yes = true;
+    vl::take_real_focus(ui.controls, C::access_button);
+    fx.while_asking = [&] { vl::take_real_focus(ui.controls, std::nullopt); };
+    click(ui, fx, C::access_button);
+    ASSERT_EQ(fx.questions.size(), 1u);
+    vl::on_job_result(ui, fx, access_reply(vl::RemoteAccess::Off));
+    EXPECT_EQ(ui.controls.focus, C::access_button);
+}
+
 TEST(FocusReturn, TheControlDisabledByAJobGetsTheFocusBack) {
     struct Row {
         const char* name;
