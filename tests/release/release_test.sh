@@ -104,7 +104,7 @@ check "the signature's digests are SHA-256" \
 # No link time in the header: the linker leaves the stamp 0 with --no-insert-timestamp, and
 # writes SOURCE_DATE_EPOCH there without it (so two builds of one commit would still agree).
 check "the installer's PE time stamp is 0, not the commit's time" \
-    test "$(pe_time_stamp "$work/out/$file")" = 0
+    sh -c 'echo "PE time stamp: $1"; test "$1" = 0' stamp "$(pe_time_stamp "$work/out/$file")"
 check "the release link keeps --no-insert-timestamp" \
     grep -qF -- "-Wl,--no-insert-timestamp" \
     "$work/build/vl-setup/CMakeFiles/Velmoranth-Setup.dir/link.txt"
