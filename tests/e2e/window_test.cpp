@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <set>
 
 #include "build_settings.h"
@@ -307,6 +308,63 @@ TEST_P(Window, ClientSizeCentringAndStartPositions) {
     // The PIN boxes take at most four characters.
     for (Ctl pin : {Ctl::pin_box_1, Ctl::pin_box_2, Ctl::pin_box_3})
         EXPECT_EQ(SendMessageW(ui->control(pin), EM_GETLIMITTEXT, 0, 0), 4);
+}
+
+// A pixel of the window's title bar right of its title, halfway down the bar; nullopt when the
+// window has no title bar.
+std::optional<COLORREF> title_bar_pixel(HWND window) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    if (client.y - outer.top < 8) return std::nullopt;
+    const HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, outer.left + (outer.right - outer.left) * 3 / 5,
+                                     (outer.top + client.y) / 2);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+int brightest_channel(COLORREF c) { return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}); }
+
+// Whether a window that asks for nothing gets a light title bar here, as Windows paints it by
+// default. Wine on Xvfb paints none (the frame stays black), so a dark bar would prove nothing.
+bool plain_title_bars_are_light() {
+    WNDCLASSW plain{};
+    plain.lpfnWndProc = DefWindowProcW;
+    plain.hInstance = GetModuleHandleW(nullptr);
+    plain.lpszClassName = L"vltest-plain-title";
+    RegisterClassW(&plain);
+    const HWND window =
+        CreateWindowExW(WS_EX_TOPMOST, plain.lpszClassName, L"probe", WS_OVERLAPPED | WS_CAPTION,
+                        40, 40, 500, 200, nullptr, nullptr, plain.hInstance, nullptr);
+    if (window == nullptr) return false;
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(25);
+    }
+    const auto colour = title_bar_pixel(window);
+    DestroyWindow(window);
+    return colour && *colour != CLR_INVALID && brightest_channel(*colour) >= 160;
+}
+
+// The title bar is dark on every Windows 10 and 11 build (attribute 20, or 19 before 20H1).
+TEST_P(Window, TheTitleBarIsDark) {
+    if (!plain_title_bars_are_light())
+        GTEST_SKIP() << "title bars are not painted light by default here (Wine on Xvfb paints "
+                        "none)";
+    start();
+    SetForegroundWindow(ui->main());
+    ui->settle();
+    const auto colour = title_bar_pixel(ui->main());
+    ASSERT_TRUE(colour.has_value()) << "the window has no title bar";
+    ASSERT_NE(*colour, CLR_INVALID);
+    EXPECT_LT(brightest_channel(*colour), 80)
+        << std::hex << "title bar pixel " << *colour << " (0xBBGGRR)";
 }
 
 TEST_P(Window, FirstInstallationWelcome) {
