@@ -2,8 +2,9 @@
 """A small HTTPS server on 127.0.0.1 for the update tests.
 
 Serves the files under --root. Anything under /redirect/ answers 302 with the same path on
-plain http, so a test can see curl refuse to follow it. The chosen port is written to
---port-file once the server listens."""
+plain http, so a test can see curl refuse to follow it. Anything under /chunked/ is the same
+file sent in chunks without a length, as a server that streams its answer sends it. The chosen
+port is written to --port-file once the server listens."""
 import argparse
 import functools
 import http.server
@@ -20,7 +21,29 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if self.path.startswith("/chunked/"):
+            self.send_chunked(self.path[len("/chunked"):])
+            return
         super().do_GET()
+
+    def send_chunked(self, path):
+        try:
+            with open(self.translate_path(path), "rb") as f:
+                body = f.read()
+        except OSError:
+            self.send_error(404)
+            return
+        self.protocol_version = "HTTP/1.1"  # chunks need it
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        for at in range(0, len(body), 4096):
+            piece = body[at:at + 4096]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+        self.wfile.write(b"0\r\n\r\n")
+        self.close_connection = True
 
     def log_message(self, format, *args):
         pass
