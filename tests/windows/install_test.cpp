@@ -104,14 +104,14 @@ TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
     EXPECT_FALSE(fs::exists(dir / L"Velmoranth-Kurulum.exe"));
     const auto identity = read_bytes(machine.host_data / L"secrets.bin");
 
-    // An update while the service, the tray and an old manager copy run. Where taskkill takes
-    // its filters (Windows) it ends this session's tray and copy first, and their files are
-    // replaced in place; under Wine it refuses them, so both run on and are renamed aside.
+    // An update while the service, the tray and an old manager copy run: the update ends the
+    // tray and the copy itself, so their files are replaced in place, none renamed aside.
     fs::copy_file(fixture_exe(L"idle_program.exe"), dir / L"Velmoranth.exe",
                   fs::copy_options::overwrite_existing);
     {
         Child manager(quoted(dir / L"Velmoranth.exe"));
         ASSERT_TRUE(manager.started());
+        ASSERT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }));
         const auto update = run(std::nullopt);
         ASSERT_TRUE(update) << update.error().line();
         EXPECT_EQ(*update,
@@ -120,18 +120,8 @@ TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
         EXPECT_EQ(read_bytes(machine.host_data / L"secrets.bin"), identity)
             << "setup ran during an update";
         expect_complete_installation();
-        const auto aside = aside_files(dir);
-        if (taskkill_takes_filters()) {
-            EXPECT_FALSE(manager.running());
-            EXPECT_TRUE(aside.empty());
-        } else {
-            ASSERT_EQ(aside.size(), 2u);
-            for (const auto& name : aside) {
-                EXPECT_TRUE(std::regex_match(
-                    name, std::wregex(LR"((Velmoranth|velmoranth-tray)\.exe\.eski-[0-9]+)")));
-            }
-            end_processes(processes_of(dir / L"velmoranth-tray.exe"));  // the old one too
-        }
+        EXPECT_FALSE(manager.running()) << "the old manager copy was not stopped";
+        EXPECT_TRUE(aside_files(dir).empty()) << "a program in use had to be renamed aside";
     }
 
     // A repair: the service is there and a PIN is given, so setup runs again; the leftover of
@@ -226,14 +216,8 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
     // explorer starts the tray a moment after the installation returns; let it be up first.
     ASSERT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }));
-    vl::uninstall();
-    if (taskkill_takes_filters()) {
-        EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
-    } else {
-        // Wine's taskkill refuses the session filter; the tray is ended here, before the
-        // delayed removal runs, so that the folder can go.
-        end_processes(processes_of(dir / L"velmoranth-tray.exe"));
-    }
+    ASSERT_TRUE(vl::uninstall());
+    EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe")) << "the removal left the tray running";
     EXPECT_FALSE(vl::service_registered());
     EXPECT_FALSE(uninstall_key_exists());
     EXPECT_FALSE(fs::exists(machine.desktop_link));
@@ -244,15 +228,20 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
     EXPECT_TRUE(fs::exists(machine.host_data / L"secrets.bin"));
 
-    vl::uninstall();  // nothing left to remove: still quiet
+    EXPECT_TRUE(vl::uninstall());  // nothing left to remove: still quiet
     EXPECT_FALSE(fs::exists(dir));
 }
 
-TEST_F(Install, RemovalWithoutTheServiceProgramLeavesTheServiceAlone) {
+// The service stays registered, and the removal says so instead of passing for a success.
+TEST_F(Install, RemovalWithoutTheServiceProgramLeavesTheServiceAloneAndSaysSo) {
     ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe"))));
     fs::create_directories(dir);
     write_text(dir / L"velmoranth-tray.exe", "x");
-    vl::uninstall();
+    const auto removed = vl::uninstall();
+    ASSERT_FALSE(removed) << "a removal that left the service registered reported success";
+    EXPECT_EQ(removed.error().line(),
+              "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
+              "kaldırmayı yeniden deneyin");
     EXPECT_TRUE(vl::service_registered());
     EXPECT_FALSE(fs::exists(dir / L"velmoranth-tray.exe"));
     EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
@@ -436,7 +425,7 @@ bool under_wine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-TEST_F(Install, StopsTheHostProgramsAndEveryManagerCopyButItself) {
+TEST_F(Install, InstallAndRemovalStopTheHostProgramsAndEveryManagerCopyButItself) {
     if (!under_wine())
         GTEST_SKIP() << "replaces the system's taskkill.exe, which only a Wine "
                         "prefix of the test's own allows";
@@ -444,15 +433,17 @@ TEST_F(Install, StopsTheHostProgramsAndEveryManagerCopyButItself) {
     ASSERT_TRUE(taskkill.ok()) << GetLastError();
     ASSERT_TRUE(run("5813"));
     const std::string own_pid = std::to_string(GetCurrentProcessId());
-    // Only this session's programs: other signed-in users keep their trays and managers.
-    DWORD session = 0;
-    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
-    const std::string own_session = "SESSION eq " + std::to_string(session);
-    EXPECT_EQ(taskkill.calls(), (std::vector<nlohmann::json>{
-                                    {"/F", "/FI", own_session, "/IM", "velmoranth-tray.exe"},
-                                    {"/F", "/FI", own_session, "/IM", "velmoranth-session.exe"},
-                                    {"/F", "/FI", "IMAGENAME eq Velmoranth.exe", "/FI",
-                                     "PID ne " + own_pid, "/FI", own_session}}));
+    // Every session's: the program files are shared, so a copy anywhere would keep them in use.
+    const std::vector<nlohmann::json> stops = {
+        {"/F", "/IM", "velmoranth-tray.exe"},
+        {"/F", "/IM", "velmoranth-session.exe"},
+        {"/F", "/FI", "IMAGENAME eq Velmoranth.exe", "/FI", "PID ne " + own_pid}};
+    EXPECT_EQ(taskkill.calls(), stops);
+    // The removal stops the same programs, the other manager copies included.
+    ASSERT_TRUE(vl::uninstall());
+    std::vector<nlohmann::json> both = stops;
+    both.insert(both.end(), stops.begin(), stops.end());
+    EXPECT_EQ(taskkill.calls(), both);
 }
 
 }  // namespace
