@@ -92,18 +92,15 @@ TEST_F(MachineJobs, AnInstallationRightAfterARemovalKeepsItsFiles) {
         vltest::install_through_window(*ui, setup, "4821");
         if (HasFatalFailure()) return;
     }
-    {
-        Child removal(vltest::quoted(vltest::product_exe()) + L" --kaldir");
-        const auto ui = vltest::wait_for_product_window(removal.pid(), 1.0f);
-        ASSERT_TRUE(ui);
-        ASSERT_TRUE(ui->wait_for_title("Kaldırma"));
-        ui->click(Ctl::main_button);
-        ASSERT_TRUE(
-            vltest::wait_until([&] { return ui->text(Ctl::page_title) == "Kaldırıldı"; }, 90s))
-            << ui->text(Ctl::page_title);
-        ui->click(Ctl::main_button);  // "Kapat"
-        ASSERT_EQ(removal.wait(10s), 0u);
-    }
+    Child removal(vltest::quoted(vltest::product_exe()) + L" --kaldir");
+    const auto removal_ui = vltest::wait_for_product_window(removal.pid(), 1.0f);
+    ASSERT_TRUE(removal_ui);
+    ASSERT_TRUE(removal_ui->wait_for_title("Kaldırma"));
+    removal_ui->click(Ctl::main_button);
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return removal_ui->text(Ctl::page_title) == "Kaldırıldı"; }, 90s, 5ms))
+        << removal_ui->text(Ctl::page_title);
+    // At once, while the folder removal still waits.
     Child again(vltest::quoted(vltest::product_exe()));
     const auto ui = ready_to_install(again, "7395");
     ASSERT_TRUE(ui);

@@ -2,17 +2,23 @@
 // host service registered and started, real files, registry entries and shell links.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
+#include "install/folder_removal.h"
 #include "install/icon.h"
 #include "install/install_win.h"
+#include "install/layout_win.h"
 #include "install/payloads_win.h"
+#include "install/pending_removal_win.h"
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
+#include "support/command_runner_win.h"
 #include "support/install_test_support.h"
 #include "support/os_error_win.h"
 #include "support/registration_readback.h"
@@ -232,6 +238,72 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     EXPECT_FALSE(fs::exists(dir));
 }
 
+// An earlier removal's folder removal is pending (its marker is there; here a thread plays the
+// command, removing the folder and then the marker 2 s later): the installation writes nothing
+// until it is over.
+TEST_F(Install, AnInstallationWaitsForAPendingFolderRemoval) {
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "old");
+    const auto marker = vl::mark_pending_removal();
+    ASSERT_TRUE(marker);
+    std::atomic<bool> written_while_pending{false};
+    std::atomic<bool> done{false};
+    std::thread removal([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        fs::remove(*marker, ignored);
+    });
+    std::thread watch([&] {
+        while (!done) {
+            if (fs::exists(*marker) && fs::exists(dir / L"velmoranth-service.exe"))
+                written_while_pending = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto installed = run("5813");
+    done = true;
+    watch.join();
+    removal.join();
+    ASSERT_TRUE(installed) << installed.error().line();
+    EXPECT_FALSE(written_while_pending) << "the installation wrote while the removal was pending";
+    expect_complete_installation();
+}
+
+// A pending removal that never comes (its command did not start, or the machine restarted) is
+// waited for about 10 s and then called off: its marker goes, so a late command removes nothing.
+TEST_F(Install, AFolderRemovalThatNeverComesIsCalledOff) {
+    const auto marker = vl::mark_pending_removal();
+    ASSERT_TRUE(marker);
+    const auto begun = std::chrono::steady_clock::now();
+    const auto installed = run("5813");
+    ASSERT_TRUE(installed) << installed.error().line();
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::seconds(9));
+    EXPECT_FALSE(fs::exists(*marker));
+    expect_complete_installation();
+}
+
+// The folder removal command as cmd runs it: with its marker it removes the folder and then the
+// marker; without it (called off) it removes nothing.
+TEST_F(Install, TheDelayedFolderRemovalRunsOnlyWhileItsMarkerIsThere) {
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "old");
+    const fs::path marker = vl::pending_removal_marker();
+    const auto removal = [&] {
+        return vl::delayed_folder_removal_script(vl::display_text(dir), vl::display_text(marker));
+    };
+    ASSERT_TRUE(vl::mark_pending_removal());
+    ASSERT_TRUE(vl::start_detached("cmd", {"/c", removal()}, true));
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir) && !fs::exists(marker); },
+                           std::chrono::seconds(15)));
+
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "new");
+    ASSERT_TRUE(vl::start_detached("cmd", {"/c", removal()}, true));
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_TRUE(fs::exists(dir / L"Velmoranth.exe")) << "a called-off removal removed the folder";
+}
+
 // The service stays registered, and the removal says so instead of passing for a success.
 TEST_F(Install, RemovalWithoutTheServiceProgramLeavesTheServiceAloneAndSaysSo) {
     ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe"))));
@@ -325,6 +397,19 @@ TEST_F(InstallWithRecordedServiceProgram, FirstInstallationWhoseServiceDoesNotSt
     EXPECT_TRUE(fs::exists(machine.desktop_link));
     Sleep(1000);  // time enough for explorer to have started a tray, had one been launched
     EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
+}
+
+// The old service takes longer to stop than the update waits: the files are new, but the old
+// program runs on until the service restarts, and the result says so.
+TEST_F(Install, AnUpdateWhoseOldServiceWouldNotStopSaysSo) {
+    ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe")) +
+                                      L" --stop-delay-ms 13000"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    const auto update = run(std::nullopt);
+    ASSERT_TRUE(update) << update.error().line();
+    EXPECT_TRUE(update->old_service_runs);
+    EXPECT_TRUE(update->kept_setup);
 }
 
 TEST_F(Install, UpdateWhoseServiceDoesNotStartTriesOnceMoreAndBringsTheTrayBack) {

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(ServiceControl, MissingServiceIsNotRegisteredAndCannotBeStarted) {
     EXPECT_FALSE(vl::service_registered());
-    vl::stop_service_for_update();  // nothing to stop, nothing reported
+    EXPECT_TRUE(vl::stop_service_for_update());  // nothing to stop: nothing runs on
     const auto started = vl::start_service_and_wait();
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error(), vl::Error(vl::os_error_text(ERROR_SERVICE_DOES_NOT_EXIST)));
@@ -74,15 +74,18 @@ TEST_F(ServiceControl, StopForUpdateWaitsUntilTheServiceHasStopped) {
     ASSERT_TRUE(register_scripted(L"--stop-delay-ms 1500"));
     ASSERT_TRUE(start_host_service());
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
-    vl::stop_service_for_update();
+    EXPECT_TRUE(vl::stop_service_for_update());
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOPPED));
 }
 
+// It says so when it gives up: the old program then runs on until the service restarts.
 TEST_F(ServiceControl, StopForUpdateGivesUpAfterItsLongestWait) {
     ASSERT_TRUE(register_scripted(L"--stop-delay-ms 13000"));
     ASSERT_TRUE(start_host_service());
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
-    const long long took = milliseconds_of([] { vl::stop_service_for_update(); });
+    bool stopped = true;
+    const long long took = milliseconds_of([&] { stopped = vl::stop_service_for_update(); });
+    EXPECT_FALSE(stopped);
     EXPECT_GE(took, longest_wait_ms);
     EXPECT_LT(took, longest_wait_ms + 2500);
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOP_PENDING));
