@@ -68,6 +68,14 @@ no_proxy=127.0.0.1 NO_PROXY=127.0.0.1 \
 
 file="Velmoranth-Setup-$next.exe"
 status=0
+# The TimeDateStamp of a PE file's COFF header, in decimal.
+pe_time_stamp() {
+    python3 -c 'import struct, sys
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack_from("<I", data, 0x3C)[0]
+assert data[header:header + 4] == b"PE\0\0", "not a PE file"
+print(struct.unpack_from("<I", data, header + 8)[0])' "$1"
+}
 check() {  # check DESCRIPTION COMMAND...
     if "${@:2}" >"$work/check.log" 2>&1; then
         echo "ok   $1"
@@ -85,6 +93,23 @@ check "the installer's signature and its time stamp verify against their certifi
            grep -q 'Timestamp Server Signature verification: ok' '$work/verify.log' ||
            { cat '$work/verify.log'; exit 1; }"
 check "SHA256SUMS holds" sh -c "cd '$work/out' && sha256sum --strict -c SHA256SUMS"
+# The line form every checker reads (shasum too, not only GNU sha256sum): 64 lower-case hex
+# digits, two spaces, the file name.
+check "SHA256SUMS is one line of 64 lower-case hex digits, two spaces and the file name" \
+    sh -c "test \"\$(wc -l <'$work/out/SHA256SUMS')\" -eq 1 &&
+           grep -Eqx '[0-9a-f]{64}  $file' '$work/out/SHA256SUMS'"
+check "shasum reads SHA256SUMS" sh -c "cd '$work/out' && shasum -a 256 -c SHA256SUMS"
+check "the signature's digests are SHA-256" \
+    sh -c "grep -E '^Message digest algorithm *:' '$work/verify.log' >'$work/digests.log' &&
+           test \"\$(wc -l <'$work/digests.log')\" -ge 2 &&
+           ! grep -Ev ': SHA256\$' '$work/digests.log'"
+# No link time in the header: the linker leaves the stamp 0 with --no-insert-timestamp, and
+# writes SOURCE_DATE_EPOCH there without it (so two builds of one commit would still agree).
+check "the installer's PE time stamp is 0, not the commit's time" \
+    sh -c 'echo "PE time stamp: $1"; test "$1" = 0' stamp "$(pe_time_stamp "$work/out/$file")"
+check "the release link keeps --no-insert-timestamp" \
+    grep -qF -- "-Wl,--no-insert-timestamp" \
+    "$work/build/vl-setup/CMakeFiles/Velmoranth-Setup.dir/link.txt"
 check "tools/release said it signed" \
     grep -qF "$file: signed (SHA-256, time-stamped by $timestamp_url)" "$work/release.log"
 

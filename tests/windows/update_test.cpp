@@ -27,6 +27,7 @@
 #include "update/curl_fetch_win.h"
 #include "update/download_name.h"
 #include "update/file_digest_win.h"
+#include "update/manifest.h"
 #include "update/update_check_win.h"
 
 namespace {
@@ -65,6 +66,10 @@ public:
         fs::remove_all(folder_, ignored);
     }
     std::string origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/" + name_; }
+    // The same site's files sent in chunks, without a length.
+    std::string streamed_origin() const {
+        return env_utf8(L"VL_TEST_ORIGIN") + "/streamed/" + name_;
+    }
     // The same site reached through a redirect to plain http.
     std::string redirecting_origin() const {
         return env_utf8(L"VL_TEST_ORIGIN") + "/redirect/" + name_;
@@ -409,6 +414,29 @@ TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
     std::printf("the server got this far: %s\n", sent.c_str());
     EXPECT_TRUE(sent.ends_with(" cut")) << sent;
     EXPECT_LT(std::stoull(sent), std::uint64_t{1} << 30) << sent;
+}
+
+// curl enforces its own size limit only when the server gives a length (Debian's 7.88 lets a
+// chunked body through), so the program bounds what it reads itself.
+TEST_F(UpdateTest, AManifestSentWithoutALengthIsBoundedByTheProgramItself) {
+    const std::string good = manifest("1", running_digest_, "a.exe");
+    const std::string at_limit = good + std::string(65536 - good.size(), ' ');
+    site_.put("version.json", at_limit);
+    const auto whole = vl::curl_fetch({vl::manifest_address(site_.streamed_origin())}, 65536);
+    ASSERT_TRUE(whole.has_value()) << whole.error().line();
+    EXPECT_EQ(*whole, at_limit);
+    EXPECT_EQ(vl::check_for_update(site_.streamed_origin()),
+              vl::UpdateReport{vl::update_report::UpToDate{}});
+
+    // One byte more, or far more, fails naming the bound; nothing of it is offered.
+    for (const std::size_t extra : {std::size_t{1}, std::size_t{1} << 20}) {
+        site_.put("version.json", at_limit + std::string(extra, ' '));
+        const auto check = vl::check_for_update(site_.streamed_origin());
+        ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check)) << extra;
+        const std::string& text = std::get<vl::update_report::CheckFailed>(check).text;
+        EXPECT_TRUE(text.starts_with("sunucuya ulaşılamadı")) << text;
+        EXPECT_TRUE(text.ends_with(": en çok 64 KiB kabul edilir")) << text;
+    }
 }
 
 TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {
