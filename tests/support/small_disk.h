@@ -1,0 +1,62 @@
+#pragma once
+// A small disk of its own for tests of a full disk: with_small_disk.sh mounts one (a tmpfs,
+// when run as root) and names it in VL_SMALL_DISK. Without it those tests skip.
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/handles_win.h"
+#include "support/win_test_support.h"
+
+namespace vltest {
+
+inline fs::path small_disk() { return env_dir(L"VL_SMALL_DISK"); }
+
+// A fresh folder on the small disk, removed with everything in it at the end.
+class SmallDiskFolder {
+public:
+    explicit SmallDiskFolder(const wchar_t* name)
+        : path_(small_disk() / (std::wstring(name) + L"-" + std::to_wstring(GetCurrentProcessId()))) {
+        fs::create_directories(path_);
+    }
+    ~SmallDiskFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    SmallDiskFolder(const SmallDiskFolder&) = delete;
+    SmallDiskFolder& operator=(const SmallDiskFolder&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const fs::path& tail) const { return path_ / tail; }
+
+private:
+    fs::path path_;
+};
+
+// Writes `file` until the disk refuses more, then gives back `room` bytes, so that a later
+// write of more than that fails part-way. True when the disk was found full.
+inline bool fill_disk(const fs::path& file, std::uint64_t room) {
+    vl::UniqueFile out(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return false;
+    const std::vector<std::uint8_t> chunk(64 * 1024, 0xAB);
+    std::uint64_t size = 0;
+    bool full = false;
+    for (int i = 0; i < 1 << 16 && !full; ++i) {  // 4 GB at most
+        DWORD written = 0;
+        full = !WriteFile(out.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &written,
+                          nullptr) ||
+               written < chunk.size();
+        size += written;
+    }
+    if (!full) return false;
+    if (room == 0) return true;
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size > room ? size - room : 0);
+    return SetFilePointerEx(out.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(out.get());
+}
+
+}  // namespace vltest
