@@ -71,10 +71,10 @@ TEST(PinGuard, AnAttemptThatCannotBeSavedIsRefusedUncompared) {
         const auto refused = guard.attempt(pin);
         ASSERT_FALSE(refused) << pin;
         EXPECT_EQ(refused.error().message, vlhost::attempt_not_saved_message);
-        EXPECT_EQ(refused.error().causes,
-                  (std::vector<std::string>{
-                      "secrets.bin yazılamadı",
-                      "There is not enough space on the disk. (os error 112)"}));
+        EXPECT_EQ(
+            refused.error().causes,
+            (std::vector<std::string>{"secrets.bin yazılamadı",
+                                      "There is not enough space on the disk. (os error 112)"}));
         EXPECT_EQ(refused.error().exit_code, 1);
     }
     EXPECT_EQ(guard.events, (std::vector<std::string>{"save 1", "compare"}));

@@ -1,12 +1,11 @@
 #pragma once
 // A small disk of its own for tests of a full disk: with_small_disk.sh mounts one (a tmpfs,
-// when run as root) and names it in VL_SMALL_DISK. Without it those tests skip.
+// when run as root) and names it in VL_SMALL_DISK. Without it those tests skip. Their folders
+// there are TempDir(small_disk()).
 #include <windows.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
-#include <system_error>
 #include <vector>
 
 #include "support/handles_win.h"
@@ -15,26 +14,6 @@
 namespace vltest {
 
 inline fs::path small_disk() { return env_dir(L"VL_SMALL_DISK"); }
-
-// A fresh folder on the small disk, removed with everything in it at the end.
-class SmallDiskFolder {
-public:
-    explicit SmallDiskFolder(const wchar_t* name)
-        : path_(small_disk() / (std::wstring(name) + L"-" + std::to_wstring(GetCurrentProcessId()))) {
-        fs::create_directories(path_);
-    }
-    ~SmallDiskFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    SmallDiskFolder(const SmallDiskFolder&) = delete;
-    SmallDiskFolder& operator=(const SmallDiskFolder&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const fs::path& tail) const { return path_ / tail; }
-
-private:
-    fs::path path_;
-};
 
 // Writes `file` until the disk refuses more, then gives back `room` bytes, so that a later
 // write of more than that fails part-way. True when the disk was found full.

@@ -176,7 +176,7 @@ TEST(FileReplacement, NewBytesLeftBesideByAnEarlierRunAreReplaced) {
 // For real: a disk with less room than the new bytes need.
 TEST(FileReplacementSmallDisk, FullDiskLeavesTheOldProgramWholeAndStartable) {
     if (small_disk().empty()) GTEST_SKIP() << "no small disk (with_small_disk.sh, as root)";
-    SmallDiskFolder dir(L"replace");
+    TempDir dir(small_disk());
     const fs::path target = dir / L"Velmoranth.exe";
     fs::copy_file(fixture_exe(L"idle_program.exe"), target);
     const auto old_bytes = read_bytes(target);

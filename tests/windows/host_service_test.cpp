@@ -225,7 +225,7 @@ TEST_F(HostServiceCommands, FiveWrongPinsInARowLockTheHostEvenForTheRightPin) {
 // For real: a full disk under ProgramData, where the wrong PINs are counted.
 TEST(HostServiceSmallDisk, AFullDiskRefusesEveryPinAttemptUntilThereIsRoom) {
     if (vltest::small_disk().empty()) GTEST_SKIP() << "no small disk (with_small_disk.sh, as root)";
-    vltest::SmallDiskFolder program_data(L"programdata");
+    vltest::TempDir program_data(vltest::small_disk());
     vltest::ScopedEnv env{L"ProgramData", program_data.path().wstring()};
     const Ran set_up = run_service(L"setup --json " + api, "4821\n");
     ASSERT_EQ(set_up.exit_code, 0u) << set_up.err;
