@@ -11,17 +11,28 @@ wine_exec="$here/../../tools/lib/wine-exec"
 exe=$1
 shift
 
+take_down() {
+    # A process of the prefix that still holds a file there must not keep the mount.
+    if mountpoint -q "$1"; then umount "$1" 2>/dev/null || umount -l "$1" 2>/dev/null || true; fi
+    rmdir "$1" 2>/dev/null || true
+}
 disk=
+child=
 cleanup() {
-    if [ -n "$disk" ]; then
-        # A process of the prefix that still holds a file there must not keep the mount.
-        umount "$disk" 2>/dev/null || umount -l "$disk" 2>/dev/null || true
-        rmdir "$disk" 2>/dev/null || true
+    if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
+        kill "$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
     fi
+    if [ -n "$disk" ]; then take_down "$disk"; fi
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c" ]; then
+    # A run that was killed outright left its disk behind in this prefix: take it down first.
+    for old in "$WINEPREFIX"/drive_c/vl-small-disk.*; do
+        if [ -d "$old" ]; then take_down "$old"; fi
+    done
     folder=$(mktemp -d "$WINEPREFIX/drive_c/vl-small-disk.XXXXXX")
     if mount -t tmpfs -o size=16m,mode=0777 vl-small-disk "$folder"; then
         disk=$folder
@@ -36,8 +47,12 @@ fi
 
 run=$wine_exec
 command -v cygpath >/dev/null 2>&1 && run=  # on Windows the program runs directly
+# In the background, so that a TERM from a time limit reaches the trap (and the unmount) at once.
 set +e
-$run "$exe" "$@"
+$run "$exe" "$@" &
+child=$!
+wait "$child"
 status=$?
+child=
 set -e
 exit "$status"
