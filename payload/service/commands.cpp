@@ -51,8 +51,9 @@ Json pairing_answer(const HostState& state) {
 }
 
 // Runs `change` on the state of a host that was set up, under the lock, and saves the state
-// whether `change` succeeds or not (a wrong PIN must still count).
-Answer with_host_state(const std::function<Answer(HostState&)>& change) {
+// whether `change` succeeds or not. `change` gets a saver for what must be on the disk before
+// it goes on (a PIN attempt).
+Answer with_host_state(const std::function<Answer(HostState&, const StateSaver&)>& change) {
     if (GetFileAttributesW(host_data_file(L"secrets.bin").c_str()) == INVALID_FILE_ATTRIBUTES)
         return fail(std::string(not_set_up));
     auto lock = StateLock::acquire();
@@ -62,17 +63,21 @@ Answer with_host_state(const std::function<Answer(HostState&)>& change) {
     if (loaded->kind == StoredState::Kind::Damaged) return fail(std::string(damaged_state));
     if (loaded->kind == StoredState::Kind::Missing || loaded->state.iterations == 0)
         return fail(std::string(not_set_up));
-    HostState state = loaded->state;
-    const HostState before = state;
-    Answer answer = change(state);
-    if (state != before)
-        if (auto saved = save_host_state(*lock, state); !saved && answer)
-            return std::unexpected(saved.error());
+    HostState on_disk = loaded->state;
+    const StateSaver save = [&](const HostState& state) -> Done {
+        if (auto saved = save_host_state(*lock, state); !saved) return saved;
+        on_disk = state;
+        return {};
+    };
+    HostState state = on_disk;
+    Answer answer = change(state, save);
+    if (state != on_disk)
+        if (auto saved = save(state); !saved && answer) return std::unexpected(saved.error());
     return answer;
 }
 
-Done check_pin_now(HostState& state, std::string_view pin) {
-    return check_pin(state, pin, now_unix_ms(), pin_matches);
+Done check_pin_now(HostState& state, std::string_view pin, const StateSaver& save) {
+    return check_pin(state, pin, now_unix_ms(), pin_matches, save);
 }
 
 Answer setup(const Options& options) {
@@ -104,7 +109,7 @@ Answer setup(const Options& options) {
 }
 
 Answer pairing_code(const Options&) {
-    return with_host_state([](HostState& state) -> Answer {
+    return with_host_state([](HostState& state, const StateSaver&) -> Answer {
         if (auto ok = issue_pairing_code(state, now_unix_ms()); !ok)
             return std::unexpected(ok.error());
         return pairing_answer(state);
@@ -115,8 +120,8 @@ Answer change_pin(const Options&) {
     auto lines = read_input_lines(2);
     if (lines.size() < 2) return fail(std::string(no_pin));
     if (!is_well_formed_pin(lines[1])) return fail(std::string(bad_new_pin_message));
-    return with_host_state([&](HostState& state) -> Answer {
-        if (auto ok = check_pin_now(state, lines[0]); !ok) return std::unexpected(ok.error());
+    return with_host_state([&](HostState& state, const StateSaver& save) -> Answer {
+        if (auto ok = check_pin_now(state, lines[0], save); !ok) return std::unexpected(ok.error());
         if (auto ok = set_pin(state, lines[1]); !ok) return std::unexpected(ok.error());
         return Json{{"pin_changed", true}};
     });
@@ -125,8 +130,8 @@ Answer change_pin(const Options&) {
 Answer unlock(const Options&) {
     auto pin = read_pin();
     if (!pin) return std::unexpected(pin.error());
-    return with_host_state([&](HostState& state) -> Answer {
-        if (auto ok = check_pin_now(state, *pin); !ok) return std::unexpected(ok.error());
+    return with_host_state([&](HostState& state, const StateSaver& save) -> Answer {
+        if (auto ok = check_pin_now(state, *pin, save); !ok) return std::unexpected(ok.error());
         return Json{{"remote_access_enabled", state.remote_access_enabled}};
     });
 }
@@ -134,8 +139,8 @@ Answer unlock(const Options&) {
 Answer set_access(bool enabled) {
     auto pin = read_pin();
     if (!pin) return std::unexpected(pin.error());
-    return with_host_state([&](HostState& state) -> Answer {
-        if (auto ok = check_pin_now(state, *pin); !ok) return std::unexpected(ok.error());
+    return with_host_state([&](HostState& state, const StateSaver& save) -> Answer {
+        if (auto ok = check_pin_now(state, *pin, save); !ok) return std::unexpected(ok.error());
         state.remote_access_enabled = enabled;
         return Json{{"remote_access_enabled", enabled}};
     });

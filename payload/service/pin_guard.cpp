@@ -23,21 +23,38 @@ std::string lockout_message(std::int64_t locked_until_ms, std::int64_t now_ms) {
            " dakika sonra yeniden deneyin";
 }
 
-Done check_pin(HostState& state, std::string_view pin, std::int64_t now_ms,
-               const PinMatcher& matches) {
-    if (is_locked(state, now_ms)) return fail(lockout_message(state.locked_until_ms, now_ms));
+namespace {
+
+// The state as it is after a wrong PIN at now_ms.
+HostState counted_as_wrong(HostState state, std::int64_t now_ms) {
     state.locked_until_ms = 0;
-    auto matched = matches(pin, state);
-    if (!matched) return std::unexpected(matched.error());
-    if (*matched) {
-        state.failed_pin_attempts = 0;
-        return {};
-    }
     if (++state.failed_pin_attempts >= wrong_pins_before_lockout) {
         state.failed_pin_attempts = 0;
         state.locked_until_ms = now_ms + lockout_ms;
     }
-    return fail(std::string(wrong_pin_message));
+    return state;
+}
+
+}  // namespace
+
+Done check_pin(HostState& state, std::string_view pin, std::int64_t now_ms,
+               const PinMatcher& matches, const StateSaver& save) {
+    if (is_locked(state, now_ms)) return fail(lockout_message(state.locked_until_ms, now_ms));
+    const HostState wrong = counted_as_wrong(state, now_ms);
+    if (auto saved = save(wrong); !saved) {
+        Failure refused{std::string(attempt_not_saved_message), {saved.error().message}, 1};
+        for (const auto& cause : saved.error().causes) refused.causes.push_back(cause);
+        return std::unexpected(refused);
+    }
+    auto matched = matches(pin, state);
+    if (!matched || !*matched) {
+        state = wrong;  // as saved
+        if (!matched) return std::unexpected(matched.error());
+        return fail(std::string(wrong_pin_message));
+    }
+    state.failed_pin_attempts = 0;
+    state.locked_until_ms = 0;
+    return {};
 }
 
 }  // namespace vlhost

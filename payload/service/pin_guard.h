@@ -22,12 +22,19 @@ bool is_well_formed_pin(std::string_view pin);
 std::string lockout_message(std::int64_t locked_until_ms, std::int64_t now_ms);
 bool is_locked(const HostState& state, std::int64_t now_ms);
 
-using PinMatcher = std::function<Outcome<bool>(std::string_view pin, const HostState& state)>;
+inline constexpr std::string_view attempt_not_saved_message =
+    "PIN denemesi kaydedilemedi; PIN denetlenmedi";
 
-// Accepts the PIN or fails with the wrong-PIN or lockout message. Updates the counter and the
-// lockout in `state` either way; the caller saves it. While locked out the PIN is not even
+using PinMatcher = std::function<Outcome<bool>(std::string_view pin, const HostState& state)>;
+// Writes the state to secrets.bin.
+using StateSaver = std::function<Done(const HostState& state)>;
+
+// Accepts the PIN or fails with the wrong-PIN, lockout or attempt-not-saved message. Every
+// attempt is saved as a wrong one before the PIN is compared: when that save fails the attempt
+// is refused uncompared, so a full disk cannot give unlimited guesses. A right PIN resets the
+// counter in `state` afterwards; the caller saves that. While locked out the PIN is not even
 // compared, so a right PIN is refused as well.
 Done check_pin(HostState& state, std::string_view pin, std::int64_t now_ms,
-               const PinMatcher& matches);
+               const PinMatcher& matches, const StateSaver& save);
 
 }  // namespace vlhost

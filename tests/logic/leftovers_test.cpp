@@ -12,6 +12,12 @@ TEST(Leftovers, AsideNameCarriesTheMillisecondsSince1970) {
     EXPECT_EQ(vl::aside_file_name("", 7), ".eski-7");
 }
 
+TEST(Leftovers, NewBytesAreWrittenUnderANameThatIsALeftover) {
+    EXPECT_EQ(vl::new_file_name("Velmoranth.exe"), "Velmoranth.exe.eski-yeni");
+    EXPECT_TRUE(vl::is_leftover_name(vl::new_file_name("velmoranth-tray.exe")));
+    EXPECT_NE(vl::new_file_name("a.exe"), vl::aside_file_name("a.exe", 0));
+}
+
 TEST(Leftovers, OnlyTheExactMarkerCounts) {
     struct Case {
         const char* name;

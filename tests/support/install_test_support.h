@@ -92,8 +92,10 @@ public:
         program_data / L"Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk";
     fs::path host_data = program_data / L"Velmoranth";
 
-    PrivateMachine()
-        : program_files_env_(L"ProgramFiles", program_files.wstring()),
+    // under: where the machine's folders are made (a small disk, for instance).
+    explicit PrivateMachine(const fs::path& under = fs::temp_directory_path())
+        : root(under),
+          program_files_env_(L"ProgramFiles", program_files.wstring()),
           program_data_env_(L"ProgramData", program_data.wstring()),
           public_env_(L"PUBLIC", (users / L"Public").wstring()),
           appdata_env_(L"APPDATA", (users / L"Owner\\AppData\\Roaming").wstring()) {

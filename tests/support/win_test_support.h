@@ -76,13 +76,14 @@ private:
     std::optional<std::wstring> old_;
 };
 
-// A fresh folder under the temporary folder, removed with everything in it at the end.
+// A fresh folder under the temporary folder (or another), removed with everything in it at
+// the end.
 class TempDir {
 public:
-    TempDir() {
+    explicit TempDir(const fs::path& parent = fs::temp_directory_path()) {
         std::random_device rd;
-        path_ = fs::temp_directory_path() / (L"vltest-" + std::to_wstring(GetCurrentProcessId()) +
-                                             L"-" + std::to_wstring(rd()));
+        path_ = parent / (L"vltest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(rd()));
         fs::create_directories(path_);
     }
     ~TempDir() {

@@ -6,6 +6,7 @@
 
 #include "install/file_replacement_win.h"
 #include "support/os_error_win.h"
+#include "support/small_disk.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -120,6 +121,82 @@ TEST(FileReplacement, FailedWriteAfterTheRenameMovesTheOldFileBack) {
     EXPECT_TRUE(aside_when_written_again) << "the old file was not renamed aside first";
     EXPECT_EQ(read_bytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"velmoranth-service.exe"}));
+}
+
+// A program's worth of bytes, so that half of them is a real part-way write.
+std::vector<std::uint8_t> program_bytes() {
+    std::vector<std::uint8_t> bytes(1 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    return bytes;
+}
+
+TEST(FileReplacement, WriteThatFailsPartWayLeavesTheOldFileWholeAndNothingBeside) {
+    struct Case {
+        int cut_short;  // how many writes fail half-way, as on a full disk
+        bool replaced;
+    };
+    const auto bytes = program_bytes();
+    for (const Case c : {Case{1, true}, Case{10, true}, Case{11, false}}) {
+        SCOPED_TRACE(c.cut_short);
+        TempDir dir;
+        const fs::path target = dir / L"Velmoranth.exe";
+        write_text(target, "the old manager, which works");
+        const auto old_bytes = read_bytes(target);
+        int calls = 0;
+        const vl::FileWriter cut_short = [&](const fs::path& path,
+                                             std::span<const std::uint8_t> all) -> vl::Status {
+            if (++calls > c.cut_short) return vl::write_whole_file(path, all);
+            EXPECT_TRUE(vl::write_whole_file(path, all.first(all.size() / 2)));
+            return vl::fail(vl::Error(vl::os_error_text(ERROR_DISK_FULL)));
+        };
+        const auto written = vl::write_file_replacing(target, bytes, cut_short);
+        EXPECT_EQ(calls, std::min(c.cut_short + 1, 11));
+        if (c.replaced) {
+            ASSERT_TRUE(written) << written.error().line();
+            EXPECT_EQ(read_bytes(target), bytes);
+        } else {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error(), vl::Error(vl::os_error_text(ERROR_DISK_FULL)));
+            EXPECT_EQ(read_bytes(target), old_bytes);
+        }
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"Velmoranth.exe"}));
+    }
+}
+
+TEST(FileReplacement, NewBytesLeftBesideByAnEarlierRunAreReplaced) {
+    TempDir dir;
+    const fs::path target = dir / L"velmoranth-tray.exe";
+    write_text(target, "old");
+    write_text(dir / L"velmoranth-tray.exe.eski-yeni", "half of an earlier write");
+    ASSERT_TRUE(vl::write_file_replacing(target, new_bytes));
+    EXPECT_EQ(read_bytes(target), new_bytes);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"velmoranth-tray.exe"}));
+}
+
+// For real: a disk with less room than the new bytes need.
+TEST(FileReplacementSmallDisk, FullDiskLeavesTheOldProgramWholeAndStartable) {
+    if (small_disk().empty()) GTEST_SKIP() << "no small disk (with_small_disk.sh, as root)";
+    TempDir dir(small_disk());
+    const fs::path target = dir / L"Velmoranth.exe";
+    fs::copy_file(fixture_exe(L"idle_program.exe"), target);
+    const auto old_bytes = read_bytes(target);
+    ASSERT_TRUE(fill_disk(dir / L"filler", 256 * 1024));
+
+    const auto written = vl::write_file_replacing(target, program_bytes());
+    ASSERT_FALSE(written);
+    const vl::Error disk_full(vl::os_error_text(ERROR_DISK_FULL));
+    EXPECT_EQ(written.error(), disk_full) << written.error().line();
+    EXPECT_EQ(read_bytes(target), old_bytes);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"Velmoranth.exe", L"filler"}));
+    Child old_program(quoted(target) + L" 0");
+    ASSERT_TRUE(old_program.started()) << GetLastError();
+    EXPECT_EQ(old_program.wait(std::chrono::seconds(20)), 0u);
+
+    // With room again the same write goes through.
+    fs::remove(dir / L"filler");
+    ASSERT_TRUE(vl::write_file_replacing(target, program_bytes()));
+    EXPECT_EQ(read_bytes(target), program_bytes());
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::wstring>{L"Velmoranth.exe"}));
 }
 
 TEST(FileReplacement, LeftoversAreFilesNamedWithTheExactMarker) {

@@ -16,6 +16,7 @@
 #include "../../payload/service/access_rules.h"
 #include "host_link/tray_message.h"
 #include "support/handles_win.h"
+#include "support/small_disk.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 
@@ -219,6 +220,27 @@ TEST_F(HostServiceCommands, FiveWrongPinsInARowLockTheHostEvenForTheRightPin) {
     // A new setup by the administrator sets a new PIN and lifts the lock.
     setup("6930");
     EXPECT_EQ(with_pin(L"unlock", "6930").exit_code, 0u);
+}
+
+// For real: a full disk under ProgramData, where the wrong PINs are counted.
+TEST(HostServiceSmallDisk, AFullDiskRefusesEveryPinAttemptUntilThereIsRoom) {
+    if (vltest::small_disk().empty()) GTEST_SKIP() << "no small disk (with_small_disk.sh, as root)";
+    vltest::TempDir program_data(vltest::small_disk());
+    vltest::ScopedEnv env{L"ProgramData", program_data.path().wstring()};
+    const Ran set_up = run_service(L"setup --json " + api, "4821\n");
+    ASSERT_EQ(set_up.exit_code, 0u) << set_up.err;
+    ASSERT_TRUE(vltest::fill_disk(program_data / L"filler", 0));
+    // More wrong PINs than the lockout allows, then the right one: none of them is compared.
+    for (const char* pin : {"0000", "1111", "2222", "3333", "5555", "6666", "4821"}) {
+        const Ran run = run_service(L"unlock --json", std::string(pin) + "\n");
+        EXPECT_EQ(run.exit_code, 1u) << pin;
+        EXPECT_EQ(first_line(run.err), "Error: PIN denemesi kaydedilemedi; PIN denetlenmedi")
+            << pin << "\n"
+            << run.err;
+    }
+    fs::remove(program_data / L"filler");
+    const Ran unlocked = run_service(L"unlock --json", "4821\n");
+    EXPECT_EQ(unlocked.exit_code, 0u) << unlocked.err;
 }
 
 TEST_F(HostServiceCommands, ChangePinChecksTheCurrentPinAndTheNewOnesForm) {

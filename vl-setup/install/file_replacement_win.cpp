@@ -33,6 +33,7 @@ Status write_whole_file(const fs::path& path, std::span<const std::uint8_t> byte
         if (written == 0) return fail(Error(os_error_text(ERROR_WRITE_FAULT)));
         done += written;
     }
+    if (!FlushFileBuffers(file.get())) return fail(Error(last_os_error_text()));
     if (!CloseHandle(file.release())) return fail(Error(last_os_error_text()));
     return {};
 }
@@ -48,9 +49,38 @@ std::int64_t unix_time_ms() {
     return ticks < ticks_1601_to_1970 ? 0 : (ticks - ticks_1601_to_1970) / 10000;
 }
 
+std::string file_name_text(const fs::path& path) {
+    return path.has_filename() ? display_text(path.filename()) : std::string();
+}
+
 fs::path aside_path(const fs::path& path) {
-    const std::string name = path.has_filename() ? display_text(path.filename()) : std::string();
-    return path.parent_path() / widen(aside_file_name(name, unix_time_ms()));
+    return path.parent_path() / widen(aside_file_name(file_name_text(path), unix_time_ms()));
+}
+
+// A file in use fails here with the error a write over it would give, before any new bytes
+// are written beside it. Opening without truncating leaves the file as it is.
+Status free_for_writing(const fs::path& path) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return {};
+    return fail(Error(os_error_text(code)));
+}
+
+// One plain write: the new bytes go to a file of their own in the same folder and reach the
+// disk before they take the target's name, so a write that fails part-way (a full disk) leaves
+// the old file whole. Whatever fails, the new file is removed again.
+Status write_beside_and_swap(const fs::path& path, std::span<const std::uint8_t> bytes,
+                             const FileWriter& write) {
+    if (auto free = free_for_writing(path); !free) return free;
+    const fs::path beside = path.parent_path() / widen(new_file_name(file_name_text(path)));
+    Status written = write(beside, bytes);
+    if (written && !MoveFileExW(beside.c_str(), path.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        written = fail(Error(last_os_error_text()));
+    if (!written) DeleteFileW(beside.c_str());
+    return written;
 }
 
 }  // namespace
@@ -59,7 +89,7 @@ Status write_file_replacing(const fs::path& path, std::span<const std::uint8_t> 
                             const FileWriter& write) {
     Error tenth;
     for (int attempt = 0; attempt < plain_attempts; ++attempt) {
-        auto written = write(path, bytes);
+        auto written = write_beside_and_swap(path, bytes, write);
         if (written) return {};
         tenth = written.error();
         Sleep(pause_after_failure_ms);
@@ -68,7 +98,7 @@ Status write_file_replacing(const fs::path& path, std::span<const std::uint8_t> 
     const fs::path aside = aside_path(path);
     if (!MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) return fail(tenth);
 
-    auto written = write(path, bytes);
+    auto written = write_beside_and_swap(path, bytes, write);
     if (written) {
         DeleteFileW(aside.c_str());  // a running program keeps its file; it stays a leftover
         return {};
