@@ -198,8 +198,8 @@ TEST_F(Install, PayloadThatCannotBeHadFailsItsStepAndWritesNothing) {
 
     const auto first = vl::install("5813", api, vl::payload_bytes);
     ASSERT_FALSE(first);
-    EXPECT_EQ(first.error().message,
-              "velmoranth-service.exe yazılamadı (dosya kullanımda olabilir)");
+    // Nothing was in use: the hint about a file in use would send the owner the wrong way.
+    EXPECT_EQ(first.error().message, "velmoranth-service.exe yazılamadı");
     ASSERT_FALSE(first.error().causes.empty());
     EXPECT_NE(first.error().causes[0].find("velmoranth-service.exe"), std::string::npos)
         << first.error().line();
@@ -213,9 +213,8 @@ TEST_F(Install, PayloadThatCannotBeHadFailsItsStepAndWritesNothing) {
     };
     const auto second = vl::install("5813", api, without_tray);
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error(),
-              vl::Error("velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)",
-                        {"program içinde velmoranth-tray.exe bulunamadı"}));
+    EXPECT_EQ(second.error(), vl::Error("velmoranth-tray.exe yazılamadı",
+                                        {"program içinde velmoranth-tray.exe bulunamadı"}));
     EXPECT_EQ(read_bytes(dir / L"velmoranth-session.exe"), machine.payload(vl::Payload::Session));
     EXPECT_FALSE(fs::exists(dir / L"velmoranth-tray.exe"));
     EXPECT_FALSE(vl::service_registered());

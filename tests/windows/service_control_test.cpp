@@ -137,6 +137,16 @@ TEST_F(ServiceControl, StartOfASlowServiceReturnsOnceItRuns) {
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
+// One still starting when the wait is over: the cause says how long it was given.
+TEST_F(ServiceControl, ServiceStillStartingAfterTheWaitFailsSayingHowLong) {
+    ASSERT_TRUE(register_scripted(L"--start-delay-ms 14000"));
+    const auto started = vl::start_service_and_wait();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(),
+              vl::Error("Hizmet başlatılamadı", {"hizmet 10 saniye içinde çalışmaya başlamadı"}));
+    EXPECT_EQ(starts(), 1);
+}
+
 // One that stops while starting is a failure, with its own exit code as the last cause.
 TEST_F(ServiceControl, ServiceThatDiesWhileStartingIsAFailedStart) {
     ASSERT_TRUE(register_scripted(L"--die-while-starting"));

@@ -325,13 +325,13 @@ TEST_F(UpdateTest, OtherBytesThanAnnouncedAreDeletedAndReported) {
 }
 
 TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
-    // A manifest is a few hundred bytes: 64 KiB and one byte of it is refused.
+    // A manifest is a few hundred bytes: 64 KiB and one byte of it is refused, and the server
+    // was reached, so the text does not say it was not.
     site_.put("version.json", manifest("1", running_digest_, "a.exe") + std::string(65536, ' '));
     const auto check = vl::check_for_update(site_.origin());
     ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check));
     EXPECT_EQ(std::get<vl::update_report::CheckFailed>(check).text,
-              "sunucuya ulaşılamadı (curl: (63) Maximum file size exceeded): en çok 64 KiB kabul "
-              "edilir");
+              "sürüm bilgisi çok büyük: en çok 64 KiB kabul edilir");
 
     site_.put_zeros("kurulum.exe", (std::uintmax_t{256} << 20) + 1);
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};

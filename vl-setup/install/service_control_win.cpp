@@ -110,7 +110,7 @@ Status start_service_and_wait() {
         Sleep(poll_pause_ms);
         if (++pauses == most_pauses) {
             if (starting)
-                return fail("Hizmet başlatılamadı", "hizmet 10 saniyede çalışmaya başlamadı");
+                return fail("Hizmet başlatılamadı", "hizmet 10 saniye içinde çalışmaya başlamadı");
             if (refused) return fail("Hizmet başlatılamadı", *refused);
             return fail("Hizmet başlatılamadı (durdurma tamamlanmadı)");
         }
