@@ -94,12 +94,19 @@ protected:
         wchar_t exe[MAX_PATH * 4];
         const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
         running_digest_ = vl::file_sha256_text(fs::path(std::wstring(exe, n))).value();
+        TearDown();
     }
-    fs::path update_folder() const { return program_files_.path() / L"Velmoranth" / L"guncelleme"; }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(install_folder_, ignored);
+    }
+    fs::path update_folder() const { return install_folder_ / L"guncelleme"; }
 
     Site site_;
-    TempDir program_files_;
-    ScopedEnv program_files_env_{L"ProgramFiles", program_files_.path().wstring()};
+    // The download goes into the system's program folder; the environment's is a decoy.
+    const fs::path install_folder_ = vltest::system_folders.program_files / L"Velmoranth";
+    TempDir scratch_;
+    ScopedEnv program_files_env_{L"ProgramFiles", scratch_.path().wstring()};
     std::string running_digest_;
 };
 
@@ -285,7 +292,7 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
 }
 
 TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
-    const fs::path log = program_files_ / L"curl-arguments.txt";
+    const fs::path log = scratch_ / L"curl-arguments.txt";
     ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
     const std::string installer = "MZ kurulum";
     site_.put("kurulum.exe", installer);
@@ -343,13 +350,15 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
 TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "yok.exe"};
     // The install folder's place is taken by a file: the download folder cannot be made.
-    vltest::write_text(program_files_ / L"Velmoranth", "dosya");
+    std::error_code ignored;
+    fs::remove_all(install_folder_, ignored);
+    vltest::write_text(install_folder_, "dosya");
     const auto blocked = vl::download_update(release, site_.origin()).outcome;
     ASSERT_FALSE(blocked.has_value());
     EXPECT_EQ(blocked.error(),
               "güncelleme klasörü oluşturulamadı: " + vl::os_error_text(ERROR_ALREADY_EXISTS));
 
-    fs::remove(program_files_ / L"Velmoranth");
+    fs::remove(install_folder_);
     EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
               std::unexpected(std::string(
                   "sunucuya ulaşılamadı (curl: (22) The requested URL returned error: 404)")));
