@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host_link/sessions_caption.h"
 #include "host_link/status_text.h"
 #include "host_link/tray_message.h"
 
@@ -175,6 +176,16 @@ TEST(SessionStatusText, NoRemoteTextCanHideOrBlankAnotherFromTheWireOn) {
 TEST(SessionStatusText, ALongLabelEndsInAnEllipsis) {
     const auto long_label = session(std::string(33, 'L'), "", "10.0.0.2", dec22_2130_utc, "ABC");
     EXPECT_EQ(lines_of(text_for({long_label}))[0], "● Bağlı: " + std::string(31, 'L') + "…");
+}
+
+TEST(SessionsCaption, CountsTheSessionsWhenMoreThanOneIsConnected) {
+    const auto one = session("Telefon", "", "10.0.0.2", dec22_2130_utc, "ABCDEF");
+    EXPECT_EQ(vl::sessions_caption_text(std::nullopt), "Şu an bağlı olan");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{{}, true}), "Şu an bağlı olan");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{{one}, true}), "Şu an bağlı olan");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{{one, one}, false}), "Şu an bağlı olan (2)");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{std::vector(1000, one), true}),
+              "Şu an bağlı olan (1000)");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "build_settings.h"
+#include "host_link/sessions_caption.h"
 #include "support/shown_text.h"
 
 namespace vl {
@@ -157,7 +158,7 @@ PageView manager_view(const UiState& ui) {
                {C::elsewhere_button, "Başka bilgisayara bağlan"},
                {C::change_pin_button, "PIN'i değiştir"},
                {C::note_text, ui.notice},
-               {C::sessions_caption, "Şu an bağlı olan"},
+               {C::sessions_caption, sessions_caption_text(ui.latest_tray_status)},
                {C::sessions_text, session_status_text(ui.latest_tray_status, ui.local_clock)},
                {C::update_button, update_button_caption(ui.update_state)}};
     v.shown = {C::body_text,        C::access_button,     C::code_button,
