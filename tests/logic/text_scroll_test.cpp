@@ -28,11 +28,11 @@ TEST(TextScroll, KeysMoveByLinesAndPagesWithinTheText) {
         int after;
     };
     const Case cases[] = {
-        {0, ScrollKey::line_down, 20},   {0, ScrollKey::line_up, 0},
+        {0, ScrollKey::line_down, 20},    {0, ScrollKey::line_up, 0},
         {340, ScrollKey::line_down, 348}, {100, ScrollKey::line_up, 80},
-        {0, ScrollKey::page_down, 32},   {100, ScrollKey::page_up, 68},
-        {20, ScrollKey::page_up, 0},     {340, ScrollKey::page_down, 348},
-        {200, ScrollKey::home, 0},       {0, ScrollKey::end, 348},
+        {0, ScrollKey::page_down, 32},    {100, ScrollKey::page_up, 68},
+        {20, ScrollKey::page_up, 0},      {340, ScrollKey::page_down, 348},
+        {200, ScrollKey::home, 0},        {0, ScrollKey::end, 348},
     };
     for (const Case& c : cases) {
         vl::TextScroll scroll = ten_sessions;
@@ -49,9 +49,9 @@ TEST(TextScroll, KeysMoveByLinesAndPagesWithinTheText) {
 
 TEST(TextScroll, TheWheelMovesThreeLinesANotch) {
     vl::TextScroll scroll = ten_sessions;
-    EXPECT_EQ(vl::offset_after_wheel(scroll, -120, 20), 60);   // towards the user: down
-    EXPECT_EQ(vl::offset_after_wheel(scroll, 120, 20), 0);     // up, already at the top
-    EXPECT_EQ(vl::offset_after_wheel(scroll, -40, 20), 20);    // a fine step of a smooth wheel
+    EXPECT_EQ(vl::offset_after_wheel(scroll, -120, 20), 60);    // towards the user: down
+    EXPECT_EQ(vl::offset_after_wheel(scroll, 120, 20), 0);      // up, already at the top
+    EXPECT_EQ(vl::offset_after_wheel(scroll, -40, 20), 20);     // a fine step of a smooth wheel
     EXPECT_EQ(vl::offset_after_wheel(scroll, -1200, 20), 348);  // never past the end
     scroll.offset = 200;
     EXPECT_EQ(vl::offset_after_wheel(scroll, 240, 20), 80);

@@ -41,9 +41,9 @@ int offset_after_wheel(const TextScroll& scroll, int wheel_delta, int line_heigh
 
 ScrollThumb thumb_of(const TextScroll& scroll, int track_height, int min_height) {
     if (!scrolls(scroll) || track_height <= 0) return {0, track_height};
-    const int height = std::clamp(static_cast<int>(static_cast<long long>(track_height) *
-                                                   scroll.view / scroll.content),
-                                  std::min(min_height, track_height), track_height);
+    const int height = std::clamp(
+        static_cast<int>(static_cast<long long>(track_height) * scroll.view / scroll.content),
+        std::min(min_height, track_height), track_height);
     const int room = track_height - height;
     const int top =
         static_cast<int>(static_cast<long long>(room) * scroll.offset / max_offset(scroll));
@@ -55,8 +55,8 @@ int offset_for_thumb_top(const TextScroll& scroll, int top, int track_height, in
     const int room = track_height - thumb.height;
     if (room <= 0) return 0;
     const int clamped_top = std::clamp(top, 0, room);
-    return clamped_offset(scroll, static_cast<int>(static_cast<long long>(max_offset(scroll)) *
-                                                   clamped_top / room));
+    return clamped_offset(
+        scroll, static_cast<int>(static_cast<long long>(max_offset(scroll)) * clamped_top / room));
 }
 
 }  // namespace vl
