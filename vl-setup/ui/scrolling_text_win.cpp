@@ -33,8 +33,8 @@ ScrollingText* state_of(HWND control) {
 
 std::wstring text_of(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(),
-                                                        static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -118,8 +118,8 @@ void paint_scrolled(HWND control, const ScrollingText& s, HDC target) {
     const HGDIOBJ old_bitmap = SelectObject(dc.get(), bitmap.get());
     fill(dc.get(), client, colour::field);
 
-    const HGDIOBJ old_font = SelectObject(
-        dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    const HGDIOBJ old_font =
+        SelectObject(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
     SetBkMode(dc.get(), TRANSPARENT);
     SetTextColor(dc.get(), colour::to_colorref(colour::bright_text));
     const std::wstring text = text_of(control);
@@ -187,8 +187,8 @@ void on_button_down(HWND control, ScrollingText& s, int x, int y) {
 void on_drag(HWND control, ScrollingText& s, int y) {
     if (!s.dragging) return;
     scroll_to(control, s,
-              offset_for_thumb_top(s.scroll, s.drag_start_top + y - s.drag_start_y,
-                                   s.scroll.view, min_thumb(s)));
+              offset_for_thumb_top(s.scroll, s.drag_start_top + y - s.drag_start_y, s.scroll.view,
+                                   min_thumb(s)));
 }
 
 void end_drag(HWND control, ScrollingText& s) {
