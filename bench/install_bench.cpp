@@ -180,10 +180,9 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(1000);  // explorer starts the tray a moment after the install returns
     const Run update = timed_install(std::nullopt, source);
     Sleep(1000);  // the same before uninstall stops it
-    vl::uninstall();
-    // Under Wine taskkill refuses the session filter and the tray runs on: end it by its id.
-    vltest::end_processes_under(dir);
-    Sleep(5000);  // the folder removal runs about 3 s after uninstall
+    (void)vl::uninstall();
+    vltest::end_processes_under(dir);  // whatever the removal left running
+    Sleep(5000);                       // the folder removal runs about 3 s after uninstall
     std::error_code ignored;
 
     std::printf("Installing %ls (%.1f MB) under Wine; pauses measured inside each run:\n",

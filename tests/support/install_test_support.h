@@ -97,13 +97,6 @@ inline bool runs_as_child(const wchar_t* image_name) {
     return found;
 }
 
-// Whether this system's taskkill takes filters, which the product's stops all carry (the
-// session filter): Windows' does; Wine's refuses them and stops nothing.
-inline bool taskkill_takes_filters() {
-    const auto run = vl::run_captured("taskkill", {"/FI", "IMAGENAME eq vl-no-such-program.exe"});
-    return run && run->exit_code == 0;
-}
-
 class PrivateMachine {
 public:
     TempDir root;  // the decoys, and room for a test's own files
