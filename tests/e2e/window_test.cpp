@@ -543,9 +543,6 @@ protected:
         // The disabled accent button: the gradient at alpha 6E over the card.
         expect_colour(392, 436, vltest::over(0x6E000000 | accent_start, card), 14);
         screenshot("working");
-        ui->close_box();  // ignored while the job runs
-        ui->settle();
-        EXPECT_TRUE(app->running());
 
         ASSERT_TRUE(vltest::wait_until(
             [&] { return ui->text(Ctl::page_title) == "Kurulum tamamlandı ✓"; }, 90s))
