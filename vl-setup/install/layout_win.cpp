@@ -8,32 +8,11 @@
 #include "support/known_folder_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
-#include "support/utf.h"
 #include "vl-core/host_data.h"
 
 namespace vl {
 
 namespace {
-
-std::optional<std::wstring> read_env(std::wstring_view variable) {
-    const std::wstring name(variable);
-    SetLastError(ERROR_SUCCESS);
-    DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
-    if (size == 0) {
-        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-        return std::wstring();
-    }
-    std::wstring value(size, L'\0');
-    size = GetEnvironmentVariableW(name.c_str(), value.data(), size);
-    value.resize(size);
-    return value;
-}
-
-bool is_valid_utf16(const std::wstring& text) {
-    return utf16_to_utf8_strict(
-               std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()))
-        .has_value();
-}
 
 fs::path wide_path(std::string_view utf8) { return fs::path(widen(utf8)); }
 
@@ -67,12 +46,6 @@ const fs::path send_to_tail = L"Microsoft\\Windows\\SendTo";
 const fs::path profile_send_to_tail = L"AppData\\Roaming\\Microsoft\\Windows\\SendTo";
 
 }  // namespace
-
-fs::path env_text_or(std::wstring_view variable, std::string_view fallback) {
-    const auto value = read_env(variable);
-    if (value && is_valid_utf16(*value)) return fs::path(*value);
-    return wide_path(fallback);
-}
 
 fs::path known_folder_or(KnownFolder folder, std::string_view fallback) {
     if (auto known = known_folder(folder)) return *known;

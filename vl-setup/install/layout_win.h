@@ -18,8 +18,6 @@ namespace vl {
 
 namespace fs = std::filesystem;
 
-// The variable's value when it is set and valid UTF-16, otherwise the fallback; unchanged.
-fs::path env_text_or(std::wstring_view variable, std::string_view fallback);
 // The known folder, or the fallback when the system cannot tell it.
 fs::path known_folder_or(KnownFolder folder, std::string_view fallback);
 
