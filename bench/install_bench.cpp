@@ -1,5 +1,5 @@
-// Wall time of a first installation and of an update in place, on a private set of locations
-// inside the Wine prefix, with the pauses and service waits of each run measured inside it and
+// Wall time of a first installation and of an update in place, in the locations of the
+// bench's own Wine prefix, with the pauses and service waits of each run measured inside it and
 // taken out. The procedure runs in this process, but what it installs is the real program:
 // the host programs come from the product's own resources, and the copy of "this program" it
 // writes is the product file (the procedure is shown the product's path), not this small
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "install/install_win.h"
+#include "install/layout_win.h"
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
 #include "support/install_test_support.h"
@@ -171,27 +172,18 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    const fs::path root =
-        fs::temp_directory_path() / (L"vl-bench-" + std::to_wstring(GetCurrentProcessId()));
-    const fs::path users = root / L"Users";
-    SetEnvironmentVariableW(L"ProgramFiles", (root / L"Program Files").c_str());
-    SetEnvironmentVariableW(L"ProgramData", (root / L"ProgramData").c_str());
-    SetEnvironmentVariableW(L"PUBLIC", (users / L"Public").c_str());
-    SetEnvironmentVariableW(L"APPDATA", (users / L"Owner\\AppData\\Roaming").c_str());
-    fs::create_directories(users / L"Public\\Desktop");
-    fs::create_directories(root / L"ProgramData\\Microsoft\\Windows\\Start Menu\\Programs");
-    fs::create_directories(users / L"Owner\\AppData\\Roaming\\Microsoft\\Windows\\SendTo");
-
+    // The installation goes where the system's folders say (in the bench's own prefix), like the
+    // program's own.
+    const fs::path dir = vl::install_dir();
     const vl::PayloadSource source = [&](vl::Payload p) { return product.bytes(p); };
     const Run first = timed_install("5813", source);
     Sleep(1000);  // explorer starts the tray a moment after the install returns
     const Run update = timed_install(std::nullopt, source);
     Sleep(1000);  // the same before uninstall stops it
     (void)vl::uninstall();
-    vltest::end_processes_under(root);  // whatever the removal left running
-    Sleep(5000);                        // the folder removal runs about 3 s after uninstall
+    vltest::end_processes_under(dir);  // whatever the removal left running
+    Sleep(5000);                       // the folder removal runs about 3 s after uninstall
     std::error_code ignored;
-    fs::remove_all(root, ignored);
 
     std::printf("Installing %ls (%.1f MB) under Wine; pauses measured inside each run:\n",
                 product_path.c_str(),

@@ -54,6 +54,8 @@ constexpr std::uint32_t normal_button = 0x1A1A29;
 constexpr std::uint32_t field = 0x0B0B13;
 constexpr std::uint32_t focus_frame = 0xE68B5CF6;
 constexpr std::uint32_t frame_border = 0x2A2A40;
+constexpr std::uint32_t muted_text = 0x8B93A7;
+constexpr std::uint32_t accent_text = 0xA5B4FC;
 
 // Sets the display DPI the next started program sees, and puts the old value back.
 class ScopedDpi {
@@ -688,6 +690,92 @@ protected:
         ui->settle();
         return shown;
     }
+
+    // The stand-in service reports the sessions of its simulation file (replaced whole, so it
+    // never reads half of one). Fixed start times: the pictures show them in the test zone.
+    static void simulate_sessions(int count) {
+        std::string text = "{\"active_sessions\": [";
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i + 1);
+            text += (i ? ", " : "") + std::string("{\"session_id\": \"") +
+                    std::string(32 - n.size(), '0') + n + "\", \"controller_label\": \"Cihaz " + n +
+                    "\", \"user_email\": \"kisi" + n + "@example.com\", \"client_ip\": \"192.0.2." +
+                    n + "\", \"started_at\": \"2026-12-22T06:" + std::to_string(10 + i) +
+                    ":00Z\", \"sas\": \"4821" + std::to_string(10 + i) + "\"}";
+        }
+        text += "]}";
+        const fs::path file = vltest::host_data_dir / L"simulated-sessions.json";
+        const fs::path next = vltest::host_data_dir / L"simulated-sessions.json.new";
+        vltest::write_text(next, text);
+        ASSERT_TRUE(MoveFileExW(next.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
+    }
+    bool shows_sessions(int count, const std::string& caption) const {
+        const bool shown = vltest::wait_until(
+            [&] {
+                const std::string text = ui->text(Ctl::sessions_text);
+                std::size_t entries = 0;
+                for (std::size_t at = text.find("● Bağlı: "); at != std::string::npos;
+                     at = text.find("● Bağlı: ", at + 1))
+                    ++entries;
+                return entries == static_cast<std::size_t>(count) &&
+                       ui->text(Ctl::sessions_caption) == caption;
+            },
+            30s);
+        ui->settle();
+        return shown;
+    }
+    bool tab_stop(Ctl c) const {
+        return (GetWindowLongW(ui->control(c), GWL_STYLE) & WS_TABSTOP) != 0;
+    }
+    // The colours of the sessions text's scroll bar near its top and near its bottom.
+    void expect_bar(std::uint32_t top_rgb, std::uint32_t bottom_rgb) const {
+        const RECT box = area_of(Ctl::sessions_text);
+        const int x = box.right - ui->px(2);
+        EXPECT_LE(vltest::distance(ui->pixel(x, box.top + 2), vltest::rgb(top_rgb)), 2);
+        EXPECT_LE(vltest::distance(ui->pixel(x, box.bottom - 3), vltest::rgb(bottom_rgb)), 2);
+    }
+
+    // Two sessions and ten: the caption counts them; once they no longer fit, the box shows a
+    // scroll bar in the window's colours and scrolls by keys and the wheel.
+    void expect_many_sessions() {
+        simulate_sessions(2);
+        ASSERT_TRUE(shows_sessions(2, "Şu an bağlı olan (2)")) << ui->text(Ctl::sessions_text);
+        ui->capture();
+        screenshot("manager-two-sessions");
+
+        simulate_sessions(10);
+        ASSERT_TRUE(shows_sessions(10, "Şu an bağlı olan (10)")) << ui->text(Ctl::sessions_text);
+        EXPECT_TRUE(tab_stop(Ctl::sessions_text)) << "a text that scrolls takes the focus";
+        ui->capture();
+        screenshot("manager-ten-sessions");
+        expect_bar(muted_text, normal_button);  // the thumb, at the top
+
+        // By the keyboard: Tab reaches the box, End shows the last session.
+        for (int i = 0; i < 12 && ui->focus() != Ctl::sessions_text; ++i) {
+            ui->typed_key(VK_TAB);
+            ui->settle();
+        }
+        ASSERT_EQ(ui->focus(), Ctl::sessions_text);
+        ui->key(VK_END);
+        ui->settle();
+        ui->capture();
+        screenshot("manager-ten-sessions-end");
+        expect_bar(normal_button, accent_text);  // the focused thumb, at the end
+
+        // By the wheel, over the box, whichever control has the focus.
+        const RECT box = area_of(Ctl::sessions_text);
+        POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        ClientToScreen(ui->main(), &at);
+        SendMessageW(ui->main(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120 * 20), MAKELPARAM(at.x, at.y));
+        ui->settle();
+        ui->capture();
+        expect_bar(accent_text, normal_button);
+
+        // Back to none: the box is a plain text again and the page as before.
+        simulate_sessions(0);
+        ASSERT_TRUE(shows_sessions(0, "Şu an bağlı olan"));
+        EXPECT_FALSE(tab_stop(Ctl::sessions_text));
+    }
 };
 
 TEST_P(Journey, InstallManageAndRemove) {
@@ -761,6 +849,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     ui->capture();
     expect_colour(36, 160, vltest::rgb(normal_button), 4);  // access on: normal style
     screenshot("manager-on");
+    expect_many_sessions();
+    if (HasFatalFailure()) return;
 
     // Switching access off asks first (No is the default); Yes switches it off.
     ui->click(Ctl::access_button);

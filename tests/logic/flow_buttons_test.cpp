@@ -40,6 +40,34 @@ TEST(CopyButton, PutsTheCodeTextOnTheClipboard) {
     EXPECT_EQ(text(ui, C::code_text), "ZZ99-YY88");
 }
 
+TEST(CopyButton, CopiesTheCodeAsThePageShowsIt) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string code;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a line break and a right-to-left override",
+         "K7Q2\n\xE2\x80\xAE"
+         "9XPM",
+         "K7Q2" + fffd + fffd + "9XPM"},
+        {"an invisible character", "K7Q2\xE2\x80\x8B-9XPM", "K7Q2" + fffd + "-9XPM"},
+        {"longer than the page shows", std::string(40, 'A'), std::string(23, 'A') + "…"},
+    };
+    for (const Case& c : cases) {
+        RecordingEffects fx;
+        auto ui = at_working_install(fx);
+        vl::on_job_result(ui, fx, code_result(c.code, false));
+        ASSERT_EQ(text(ui, C::code_text), c.shown) << c.name;
+        click(ui, fx, C::copy_button);
+        ASSERT_EQ(fx.clipboard.size(), 1u) << c.name;
+        EXPECT_EQ(fx.clipboard[0].substr(0, fx.clipboard[0].find("\r\n")),
+                  "Velmoranth bağlantı kodu: " + c.shown)
+            << c.name;
+    }
+}
+
 TEST(CopyButton, WithoutACodeNothingHappens) {
     RecordingEffects fx;
     auto ui = at_working_install(fx);

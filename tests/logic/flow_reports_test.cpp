@@ -48,6 +48,24 @@ TEST(LiveStatus, NewSessionsRefreshOnlyTheSessionsText) {
     EXPECT_EQ(text(ui, C::note_text), "not yeniden kurulmadı");  // no page switch
 }
 
+TEST(LiveStatus, TheCaptionCountsTheSessionsWhenMoreThanOneIsConnected) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    EXPECT_EQ(text(ui, C::sessions_caption), "Şu an bağlı olan");
+    vl::TrayStatus three = one_session(true);
+    three.active_sessions.resize(3, three.active_sessions[0]);
+    vl::on_tray_status(ui, three);
+    EXPECT_EQ(text(ui, C::sessions_caption), "Şu an bağlı olan (3)");
+    // Also when the page is laid out afresh, as after a change of the access flag.
+    three.remote_access_enabled = false;
+    vl::on_tray_status(ui, three);
+    EXPECT_EQ(text(ui, C::sessions_caption), "Şu an bağlı olan (3)");
+    vl::on_tray_status(ui, one_session(false));
+    EXPECT_EQ(text(ui, C::sessions_caption), "Şu an bağlı olan");
+    vl::on_tray_status(ui, std::nullopt);
+    EXPECT_EQ(text(ui, C::sessions_caption), "Şu an bağlı olan");
+}
+
 TEST(LiveStatus, ADifferingAccessFlagRebuildsTheManagerPage) {
     RecordingEffects fx;
     auto ui = unlocked_manager(fx);

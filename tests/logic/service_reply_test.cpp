@@ -67,9 +67,11 @@ TEST(ServiceReply, TheServicesWordsCannotHideOrFakeTheMessage) {
     EXPECT_EQ(vl::service_failure_message(std::string("Error: PIN yanlış\0 (ok)\n", 25)),
               "PIN yanlış" + fffd + " (ok)");
     EXPECT_EQ(vl::service_failure_message("Error: \xE2\x80\xAEtamam\n"), fffd + "tamam");
-    // Without an error line the whole text is shown, its line breaks made visible.
-    EXPECT_EQ(vl::service_failure_message("panicked\n\n\n\nat main\n"),
-              "panicked" + fffd + fffd + fffd + fffd + "at main");
+    // Without an error line the whole text is shown, line breaks inside included (it goes to a
+    // message box); the other controls are still made visible.
+    EXPECT_EQ(vl::service_failure_message("panicked\n\n\n\nat main\n"), "panicked\n\n\n\nat main");
+    EXPECT_EQ(vl::service_failure_message("panicked\r\n\tat main\x1B[2J\r\n"),
+              "panicked\r\n" + fffd + "at main" + fffd + "[2J");
     EXPECT_EQ(vl::service_failure_message("Error: " + std::string(1000, 'x') + "\n"),
               std::string(299, 'x') + "…");
 }

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "host_link/sessions_caption.h"
 #include "host_link/status_text.h"
+#include "host_link/tray_message.h"
 
 namespace {
 
@@ -117,9 +119,73 @@ TEST(SessionStatusText, WhatTheRemoteSideWritesCannotHideOrMoveTheOtherLines) {
     }
 }
 
+// A status as the service writes it on the pipe: one session whose four remote texts are given
+// as JSON string contents, then a plain second session.
+std::string status_text_from_wire(const std::string& label, const std::string& email,
+                                  const std::string& ip, const std::string& sas) {
+    const std::string second =
+        "{\"session_id\":\"00000000000000000000000000000002\",\"controller_label\":\"Laptop\","
+        "\"client_ip\":\"10.0.0.3\",\"started_at\":\"2026-12-22T06:30:00Z\",\"sas\":\"XYZ123\"}";
+    const std::string body =
+        "{\"op\":\"status\",\"signaling_online\":true,\"remote_access_enabled\":true,"
+        "\"locked_by_host\":false,\"paired\":true,\"display_code\":\"1\",\"remote_pin_locked\":"
+        "false,\"active_sessions\":[{\"session_id\":\"00000000000000000000000000000001\","
+        "\"controller_label\":\"" +
+        label + "\",\"user_email\":\"" + email + "\",\"client_ip\":\"" + ip +
+        "\",\"started_at\":\"2026-12-22T21:30:00Z\",\"sas\":\"" + sas + "\"}," + second + "]}";
+    const auto decoded = vl::decode_service_to_tray(body);
+    if (!decoded) return "rejected: " + decoded.error().line();
+    return vl::session_status_text(vl::tray_status_of(*decoded), plus_three_hours);
+}
+
+TEST(SessionStatusText, NoRemoteTextCanHideOrBlankAnotherFromTheWireOn) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string second =
+        "\r\n● Bağlı: Laptop\nIP 10.0.0.3 · 09:30 saatinden beri · "
+        "güvenlik kodu XYZ 123";
+    struct Case {
+        const char* name;
+        std::string label, email, ip, sas;
+        std::string first_entry;
+    };
+    const Case cases[] = {
+        {"lone surrogates in every field", "\\ud800", "a\\udc00", "10.0.0.\\ud83d", "AB\\udfffCD",
+         "● Bağlı: a" + fffd + " — " + fffd + "\nIP 10.0.0." + fffd +
+             " · 00:30 saatinden beri · güvenlik kodu AB" + fffd + " CD"},
+        {"an empty-looking label", "\u200B\u200F\u2060\uFEFF\u061C", "", "10.0.0.2", "ABC",
+         "● Bağlı: " + fffd + fffd + fffd + fffd + fffd +
+             "\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik kodu ABC "},
+        {"Hangul fillers for a label", "\u115F\u3164\u1160\uFFA0", "", "1.2.3.4", "ABC",
+         "● Bağlı: " + fffd + fffd + fffd + fffd +
+             "\nIP 1.2.3.4 · 00:30 saatinden beri · güvenlik kodu ABC "},
+        {"an address pushed onto a row of its own",
+         "Telefon\u2003\u2003\u2003\u2003\u2003\u2003203.0.113.99", "", "10.0.0.2", "ABC",
+         "● Bağlı: Telefon      203.0.113.99\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik "
+         "kodu ABC "},
+        {"escaped format characters", "\\u200b\\u202e\\u2066x", "", "10.0.0.2", "\\u2028ABC",
+         "● Bağlı: " + fffd + fffd + fffd +
+             "x\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik "
+             "kodu " +
+             fffd + " ABC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(status_text_from_wire(c.label, c.email, c.ip, c.sas), c.first_entry + second)
+            << c.name;
+}
+
 TEST(SessionStatusText, ALongLabelEndsInAnEllipsis) {
     const auto long_label = session(std::string(33, 'L'), "", "10.0.0.2", dec22_2130_utc, "ABC");
     EXPECT_EQ(lines_of(text_for({long_label}))[0], "● Bağlı: " + std::string(31, 'L') + "…");
+}
+
+TEST(SessionsCaption, CountsTheSessionsWhenMoreThanOneIsConnected) {
+    const auto one = session("Telefon", "", "10.0.0.2", dec22_2130_utc, "ABCDEF");
+    EXPECT_EQ(vl::sessions_caption_text(std::nullopt), "Şu an bağlı olan");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{{}, true}), "Şu an bağlı olan");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{{one}, true}), "Şu an bağlı olan");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{{one, one}, false}), "Şu an bağlı olan (2)");
+    EXPECT_EQ(vl::sessions_caption_text(vl::TrayStatus{std::vector(1000, one), true}),
+              "Şu an bağlı olan (1000)");
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ TEST(ShownText, HidingAndReorderingCharactersBecomeVisibleAndLongTextsEndInAnEll
         {"plain", "Telefon", 32, "Telefon"},
         {"Turkish letters and signs", "Ayşe'nin iPhone'u · ● — ✓", 32, "Ayşe'nin iPhone'u · ● — ✓"},
         {"outside the basic plane", "\xF0\x9F\x94\x92 kilit", 32, "\xF0\x9F\x94\x92 kilit"},
-        {"right-to-left letters and marks", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8F", 32,
-         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8F"},
+        {"right-to-left letters", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 32,
+         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        {"combining marks and joiners inside scripts stay letters", "e\xCC\x81 \xE0\xA4\x95", 32,
+         "e\xCC\x81 \xE0\xA4\x95"},
         {"empty", "", 32, ""},
         // C0 and C1 controls, DEL.
         {"a NUL", std::string("Friend\0 10.0.0.9", 16), 32, "Friend" + fffd + " 10.0.0.9"},
@@ -44,6 +46,27 @@ TEST(ShownText, HidingAndReorderingCharactersBecomeVisibleAndLongTextsEndInAnEll
         {"line and paragraph separators", "a\xE2\x80\xA8z\xE2\x80\xA9", 32,
          "a" + fffd + "z" + fffd},
         {"invalid UTF-8", "a\xFF\xC3(", 32, "a" + fffd + fffd + "("},
+        // Format characters: invisible, or reordering what follows.
+        {"zero width space, joiners, marks", "a\u200Bb\u200Cc\u200Dd\u200Ee\u200Ff", 32,
+         "a" + fffd + "b" + fffd + "c" + fffd + "d" + fffd + "e" + fffd + "f"},
+        {"word joiner to the last invisible operator", "\u2060\u2061\u2064\u206A\u206F", 32,
+         fffd + fffd + fffd + fffd + fffd},
+        {"byte order mark inside a text", "Tele\uFEFFfon", 32, "Tele" + fffd + "fon"},
+        {"Arabic letter mark, Mongolian vowel separator", "x\u061Cy\u180Ez", 32,
+         "x" + fffd + "y" + fffd + "z"},
+        {"soft hyphen, Arabic number sign, interlinear annotation", "\u00AD\u0600\uFFF9", 32,
+         fffd + fffd + fffd},
+        {"tags outside the basic plane", "a\U000E0001\U000E0041\U000E007F", 32,
+         "a" + fffd + fffd + fffd},
+        // Hangul fillers draw nothing, though they are letters.
+        {"Hangul fillers", "\u115F\u1160\u3164\uFFA0", 32, fffd + fffd + fffd + fffd},
+        {"Hangul syllables stay", "\uD55C\uAE00", 32, "\uD55C\uAE00"},
+        // Every other space character is shown as a plain space.
+        {"wide spaces", "a\u2003b\u3000c\u00A0d\u202Fe\u205Ff\u1680g\u2000h\u200Ai", 32,
+         "a b c d e f g h i"},
+        {"em spaces before an address",
+         "Telefon\u2003\u2003\u2003\u2003\u2003\u2003\u2003\u2003203.0.113.99", 32,
+         "Telefon        203.0.113.99"},
         // The bound counts characters, not bytes.
         {"exactly the bound", "abcde", 5, "abcde"},
         {"one past the bound", "abcdef", 5, "abcd…"},
@@ -64,6 +87,23 @@ TEST(ShownText, EveryControlCharacterBecomesTheReplacementCharacter) {
     for (const char16_t kept : {u' ', u'~', u'\u00A0'}) {
         EXPECT_EQ(shown(kept), "a" + utf8(kept) + "z") << int(kept);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShownText, MessageBoxTextsKeepTheirLineBreaksAndNoOtherControl) {
+    const Case cases[] = {
+        {"LF and CR LF stay", "Hata:\nbirinci\r\nikinci", 300, "Hata:\nbirinci\r\nikinci"},
+        {"other controls do not", std::string("a\tb\0c\x1B\x7F\xC2\x85", 9), 300,
+         "a" + fffd + "b" + fffd + "c" + fffd + fffd + fffd},
+        {"nor separators and format characters", "a\u2028b\u200Bc\u202E", 300,
+         "a" + fffd + "b" + fffd + "c" + fffd},
+        {"line breaks count towards the bound", "\n\n\n\n\n\n", 4, "\n\n\n…"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vl::shown_text_with_line_breaks(c.text, c.max), c.shown) << c.name;
 }
 
 }  // namespace

@@ -342,6 +342,88 @@ TEST(TrayMessage, StatusKeepsEveryValueAsSent) {
     EXPECT_EQ(kept->active_sessions, status.active_sessions);
 }
 
+// A remote controller chooses its label (and can reach its e-mail, address and code): an
+// unpaired surrogate escape there must cost only that field, never the whole status.
+TEST(TrayMessage, AnUnpairedSurrogateEscapeBecomesFffdInItsFieldAlone) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Escape {
+        const char* name;
+        std::string json;  // inside the quotes
+        std::string held;
+    };
+    const Escape escapes[] = {
+        {"a high surrogate alone", "\\ud800", fffd},
+        {"a low surrogate alone", "\\udc00", fffd},
+        {"a high one before a letter", "a\\uD83Db", "a" + fffd + "b"},
+        {"a high one at the end", "Telefon\\ud83d", "Telefon" + fffd},
+        {"two high ones, then a pair", "\\ud83d\\ud83d\\udd12", fffd + "\xF0\x9F\x94\x92"},
+        {"a low one before a high one", "\\udd12\\ud83d", fffd + fffd},
+        {"a high one before another escape", "\\ud800\\n", fffd + "\n"},
+        {"after an escaped backslash, not an escape", "\\\\ud800", "\\ud800"},
+        {"a pair stays", "\\ud83d\\udd12", "\xF0\x9F\x94\x92"},
+    };
+    const char* fields[] = {"controller_label", "user_email", "client_ip", "sas"};
+    for (const Escape& e : escapes) {
+        for (const char* field : fields) {
+            SCOPED_TRACE(std::string(e.name) + " in " + field);
+            const Members hostile = replaced(good_session, field, "\"" + e.json + "\"");
+            const std::string body = object_of(status_with_sessions("[" + object_of(hostile) + "," +
+                                                                    object_of(good_session) + "]"));
+            auto decoded = vl::decode_service_to_tray(body);
+            ASSERT_TRUE(decoded.has_value()) << decoded.error().line();
+            const auto& sessions = std::get<vl::tray::Status>(*decoded).active_sessions;
+            ASSERT_EQ(sessions.size(), 2u);
+            const vl::ActiveSessionInfo& first = sessions[0];
+            const std::pair<const char*, std::string> kept[] = {{"controller_label", "Telefon"},
+                                                                {"user_email", "ayse@example.com"},
+                                                                {"client_ip", "10.0.0.2"},
+                                                                {"sas", "ABCDEF"}};
+            const std::string held[] = {first.controller_label, first.user_email, first.client_ip,
+                                        first.sas};
+            for (std::size_t i = 0; i < std::size(kept); ++i)
+                EXPECT_EQ(held[i], kept[i].first == std::string(field) ? e.held : kept[i].second)
+                    << kept[i].first;
+            EXPECT_EQ(sessions[1].controller_label, "Telefon");
+            EXPECT_EQ(sessions[1].sas, "ABCDEF");
+        }
+    }
+    // The other texts of the messages the same way.
+    auto approval = vl::decode_service_to_tray(
+        object_of(replaced(good_approval, "controller_label", "\"L\\udfff\"")));
+    ASSERT_TRUE(approval.has_value()) << approval.error().line();
+    EXPECT_EQ(std::get<vl::tray::ApprovalRequest>(*approval).controller_label, "L" + fffd);
+    auto status = vl::decode_service_to_tray(
+        object_of(replaced(good_status, "display_code", "\"\\ud800 1\"")));
+    ASSERT_TRUE(status.has_value()) << status.error().line();
+    EXPECT_EQ(std::get<vl::tray::Status>(*status).display_code, fffd + " 1");
+}
+
+TEST(TrayMessage, WhatIsNotAnUnpairedEscapeIsRefusedAsBefore) {
+    const std::vector<Case> cases = {
+        // Where a text must parse, U+FFFD does not.
+        {"session_id with a lone surrogate",
+         object_of(status_with_session(replaced(good_session, "session_id",
+                                                "\"123e4567-e89b-12d3-a456-42661417400\\ud800\""))),
+         "UUID"},
+        {"a tag with a lone surrogate", object_of(replaced(good_status, "op", "\"status\\ud800\"")),
+         "bilinmeyen"},
+        // A surrogate written as raw bytes is not UTF-8: the body is not valid JSON text.
+        {"a surrogate as raw bytes",
+         object_of(
+             status_with_session(replaced(good_session, "controller_label", "\"\xED\xA0\x80\""))),
+         "JSON"},
+        {"a short escape", object_of(replaced(good_status, "display_code", "\"\\ud80\"")), "JSON"},
+        {"an escape at the end of the body", object_of(good_status).substr(0, 20) + "\"\\ud800",
+         "JSON"},
+    };
+    for (const Case& c : cases) {
+        auto decoded = vl::decode_service_to_tray(c.body);
+        ASSERT_FALSE(decoded.has_value()) << c.name;
+        EXPECT_NE(decoded.error().line().find(c.why), std::string::npos)
+            << c.name << ": " << decoded.error().line();
+    }
+}
+
 TEST(TrayMessage, OtherVariantsKeepTheirValuesAndGiveNoTrayStatus) {
     auto approval = vl::decode_service_to_tray(object_of(good_approval));
     ASSERT_TRUE(approval.has_value());

@@ -14,6 +14,11 @@
 namespace vltest {
 
 inline fs::path small_disk() { return env_dir(L"VL_SMALL_DISK"); }
+// Whether the installation's own folder (the system's Program Files\Velmoranth) is a small disk
+// of its own too: with_small_disk.sh mounts one there when it can.
+inline bool install_folder_on_small_disk() {
+    return GetEnvironmentVariableW(L"VL_SMALL_INSTALL_DISK", nullptr, 0) > 0;
+}
 
 // Writes `file` until the disk refuses more, then gives back `room` bytes, so that a later
 // write of more than that fails part-way. True when the disk was found full.

@@ -58,7 +58,8 @@ inline void write_text(const fs::path& path, const std::string& text) {
 
 // Sets (or, with nullopt, removes) an environment variable and puts the old value back.
 // Note: Wine resets ProgramFiles (not ProgramData or PUBLIC) in every new process from its
-// registry, so a child program always sees the prefix's own C:\Program Files.
+// registry, so a child program always sees the prefix's own C:\Program Files. The program
+// itself takes every folder from the system, whatever these variables say.
 class ScopedEnv {
 public:
     ScopedEnv(std::wstring name, std::optional<std::wstring> value) : name_(std::move(name)) {
@@ -75,6 +76,18 @@ private:
     std::wstring name_;
     std::optional<std::wstring> old_;
 };
+
+// The machine's folders as a fresh test process's environment names them: in the test's own
+// prefix (or an untouched Windows session) the same as the system's known folders, which the
+// program uses. Read before main, so before any test points the variables elsewhere.
+struct SystemFolders {
+    fs::path program_files = env_dir(L"ProgramFiles");
+    fs::path program_files_x86 = env_dir(L"ProgramFiles(x86)");
+    fs::path program_data = env_dir(L"ProgramData");
+    fs::path public_dir = env_dir(L"PUBLIC");
+    fs::path appdata = env_dir(L"APPDATA");
+};
+inline const SystemFolders system_folders{};
 
 // A fresh folder under the temporary folder (or another), removed with everything in it at
 // the end.

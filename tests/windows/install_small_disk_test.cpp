@@ -24,17 +24,17 @@ std::map<std::wstring, std::vector<std::uint8_t>> files_in(const fs::path& dir) 
 }
 
 TEST(InstallSmallDisk, UpdateOnAFullDiskLeavesTheManagerThatWorks) {
-    if (small_disk().empty()) GTEST_SKIP() << "no small disk (with_small_disk.sh, as root)";
-    PrivateMachine machine(small_disk());
+    if (!install_folder_on_small_disk())
+        GTEST_SKIP() << "no small disk for the install folder (with_small_disk.sh, as root)";
+    PrivateMachine machine;
     const auto first = vl::install("5813", api, machine.payload_source());
     ASSERT_TRUE(first) << first.error().line();
     // An older, smaller manager: truncating it would not make room for the new one either.
     fs::copy_file(fixture_exe(L"idle_program.exe"), machine.dir / L"Velmoranth.exe",
                   fs::copy_options::overwrite_existing);
-    const auto before = files_in(machine.dir);
-
     // Room for one host program at a time beside the old one, not for the manager's copy.
-    ASSERT_TRUE(fill_disk(machine.root / L"filler", 1024 * 1024));
+    ASSERT_TRUE(fill_disk(machine.dir / L"filler", 1024 * 1024));
+    const auto before = files_in(machine.dir);
     const auto update = vl::install(std::nullopt, api, machine.payload_source());
     ASSERT_FALSE(update);
     EXPECT_EQ(update.error(), vl::Error("Velmoranth.exe yazılamadı (dosya kullanımda olabilir)",

@@ -48,6 +48,7 @@ std::vector<std::wstring> aside_files(const fs::path& dir) {
 class Install : public testing::Test {
 protected:
     PrivateMachine machine;
+    void TearDown() override { EXPECT_TRUE(machine.decoys_untouched()); }
     const fs::path& dir = machine.dir;
 
     vl::Result<vl::InstallResult> run(std::optional<std::string> pin) {
@@ -194,8 +195,8 @@ TEST_F(Install, PayloadThatCannotBeHadFailsItsStepAndWritesNothing) {
 
     const auto first = vl::install("5813", api, vl::payload_bytes);
     ASSERT_FALSE(first);
-    EXPECT_EQ(first.error().message,
-              "velmoranth-service.exe yazılamadı (dosya kullanımda olabilir)");
+    // Nothing was in use: the hint about a file in use would send the owner the wrong way.
+    EXPECT_EQ(first.error().message, "velmoranth-service.exe yazılamadı");
     ASSERT_FALSE(first.error().causes.empty());
     EXPECT_NE(first.error().causes[0].find("velmoranth-service.exe"), std::string::npos)
         << first.error().line();
@@ -209,9 +210,8 @@ TEST_F(Install, PayloadThatCannotBeHadFailsItsStepAndWritesNothing) {
     };
     const auto second = vl::install("5813", api, without_tray);
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error(),
-              vl::Error("velmoranth-tray.exe yazılamadı (dosya kullanımda olabilir)",
-                        {"program içinde velmoranth-tray.exe bulunamadı"}));
+    EXPECT_EQ(second.error(), vl::Error("velmoranth-tray.exe yazılamadı",
+                                        {"program içinde velmoranth-tray.exe bulunamadı"}));
     EXPECT_EQ(read_bytes(dir / L"velmoranth-session.exe"), machine.payload(vl::Payload::Session));
     EXPECT_FALSE(fs::exists(dir / L"velmoranth-tray.exe"));
     EXPECT_FALSE(vl::service_registered());
@@ -324,8 +324,7 @@ TEST_F(Install, ProgramRunningFromTheInstallFolderCopiesNothing) {
     const fs::path self = dir / L"Velmoranth.exe";
     fs::copy_file(fixture_exe(L"install_driver.exe"), self);
     write_text(dir / L"Velmoranth-Kurulum.exe", "obsolete copy");
-    Child installer(quoted(self) + L" 5813 " + quoted(build_dir() / L"payload") + L" " +
-                    quoted(machine.program_files));
+    Child installer(quoted(self) + L" 5813 " + quoted(build_dir() / L"payload"));
     ASSERT_TRUE(installer.started());
     EXPECT_EQ(installer.wait(std::chrono::seconds(60)), 0u);
     EXPECT_EQ(read_bytes(self), read_bytes(fixture_exe(L"install_driver.exe")));
@@ -337,8 +336,7 @@ TEST_F(Install, ProgramRunningFromTheInstallFolderCopiesNothing) {
 TEST_F(Install, InstallingAgainAfterAnInterruptedInstallationCompletesIt) {
     // A separate installing process, ended while it writes the payloads.
     const fs::path payloads = build_dir() / L"payload";
-    Child installer(quoted(fixture_exe(L"install_driver.exe")) + L" 5813 " + quoted(payloads) +
-                    L" " + quoted(machine.program_files));
+    Child installer(quoted(fixture_exe(L"install_driver.exe")) + L" 5813 " + quoted(payloads));
     ASSERT_TRUE(installer.started());
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir / L"velmoranth-service.exe"); }));
     TerminateProcess(installer.handle(), 1);
@@ -443,8 +441,7 @@ TEST_F(Install, ASetupProgramThatCannotBeReadIsTheCopysError) {
     const fs::path self = machine.root / L"Kurulum.exe";
     const fs::path go = machine.root / L"go";
     fs::copy_file(fixture_exe(L"install_driver.exe"), self);
-    Child driver(quoted(self) + L" 5813 " + quoted(build_dir() / L"payload") + L" " +
-                 quoted(machine.program_files) + L" " + quoted(go));
+    Child driver(quoted(self) + L" 5813 " + quoted(build_dir() / L"payload") + L" " + quoted(go));
     ASSERT_TRUE(wait_until([&] { return runs_from(self); }));
     ASSERT_TRUE(MoveFileExW(self.c_str(), (machine.root / L"moved.exe").c_str(), 0))
         << GetLastError();

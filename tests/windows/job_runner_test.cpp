@@ -24,6 +24,7 @@ vl::JobResult blank_with(auto change) {
 class JobRunner : public testing::Test {
 protected:
     PrivateMachine machine;
+    void TearDown() override { EXPECT_TRUE(machine.decoys_untouched()); }
     vl::JobEnvironment environment{machine.payload_source(), "https://127.0.0.1:9/api/v1"};
     vl::JobResult perform(const vl::Job& job) { return vl::perform_job(job, environment); }
 };
@@ -145,8 +146,7 @@ TEST_F(JobRunner, AHostProgramThatNeverAnswersFailsTheUnlockAfterItsTimeLimit) {
 }
 
 TEST(JobResultSlot, ResultIsStoredThenTheCallerIsTold) {
-    TempDir empty;  // no host installed here: the job fails quickly
-    ScopedEnv program_files(L"ProgramFiles", empty.path().wstring());
+    PrivateMachine machine;  // no host installed: the job fails quickly
     vl::JobResultSlot slot;
     bool stored_before_notify = false;
     int notified = 0;
@@ -159,8 +159,7 @@ TEST(JobResultSlot, ResultIsStoredThenTheCallerIsTold) {
 }
 
 TEST(JobResultSlot, TheWindowIsToldThroughItsMessage) {
-    TempDir empty;
-    ScopedEnv program_files(L"ProgramFiles", empty.path().wstring());
+    PrivateMachine machine;
     HWND window =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);

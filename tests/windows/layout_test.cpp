@@ -14,46 +14,53 @@ namespace fs = std::filesystem;
 
 const std::wstring lone_surrogate = std::wstring(L"C:\\Bad") + wchar_t(0xD800);
 
-TEST(InstallLayout, FolderFollowsProgramFilesOrFallsBack) {
+// The user's unelevated programs can set these for the elevated one (HKCU\Environment): the
+// program must go on using the system's folders whatever they hold.
+TEST(InstallLayout, FoldersComeFromTheSystemWhateverTheEnvironmentSays) {
+    const vltest::SystemFolders& sys = vltest::system_folders;
+    ASSERT_FALSE(sys.program_files.empty());
+    ASSERT_FALSE(sys.program_data.empty());
+    ASSERT_FALSE(sys.public_dir.empty());
+    ASSERT_FALSE(sys.appdata.empty());
+    TempDir decoy;
+    fs::create_directories(decoy / L"Users\\Public\\Desktop");
+    fs::create_directories(decoy / L"Users\\Owner\\AppData\\Roaming\\Microsoft\\Windows\\SendTo");
     struct Case {
         const char* name;
-        std::optional<std::wstring> program_files;
-        std::wstring want;
+        std::optional<std::wstring> value;  // for all four variables
     };
     const Case cases[] = {
-        {"set", L"D:\\Apps", L"D:\\Apps\\Velmoranth"},
-        {"used unchanged, no trimming", L" D:\\Apps ", L" D:\\Apps \\Velmoranth"},
-        {"unset", std::nullopt, L"C:\\Program Files\\Velmoranth"},
-        {"unpaired surrogate", lone_surrogate, L"C:\\Program Files\\Velmoranth"},
+        {"a folder the user can write", decoy.path().wstring()},
+        {"a drive root", L"Q:\\"},
+        {"unset", std::nullopt},
+        {"an unpaired surrogate", lone_surrogate},
+        {"empty", L""},
     };
-    for (const auto& c : cases) {
-        ScopedEnv env(L"ProgramFiles", c.program_files);
-        EXPECT_EQ(vl::install_dir().wstring(), c.want) << c.name;
-        EXPECT_EQ(vl::update_dir().wstring(), c.want + L"\\guncelleme") << c.name;
-    }
-}
-
-TEST(InstallLayout, SecretsAndShortcuts) {
-    ScopedEnv data(L"ProgramData", L"E:\\Data");
-    ScopedEnv pub(L"PUBLIC", L"E:\\Users\\Public");
-    EXPECT_EQ(vl::secrets_file().wstring(), L"E:\\Data\\Velmoranth\\secrets.bin");
-    const auto links = vl::shortcut_paths();
-    ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0].wstring(), L"E:\\Users\\Public\\Desktop\\Velmoranth.lnk");
-    EXPECT_EQ(links[1].wstring(),
-              L"E:\\Data\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk");
-
-    ScopedEnv no_data(L"ProgramData", lone_surrogate);
-    EXPECT_EQ(vl::secrets_file().wstring(), L"C:\\ProgramData\\Velmoranth\\secrets.bin");
-}
-
-TEST(InstallLayout, PublicAtADriveRoot) {
-    ScopedEnv pub(L"PUBLIC", L"Q:\\");
-    ScopedEnv appdata(L"APPDATA", std::nullopt);
-    EXPECT_EQ(vl::shortcut_paths()[0].wstring(), L"Q:\\Desktop\\Velmoranth.lnk");
-    // The users folder becomes C:\Users; listing it must not fail even if Q: does not exist.
-    for (const auto& folder : vl::send_to_folders()) {
-        EXPECT_EQ(folder.wstring().rfind(L"C:\\", 0), 0u) << folder.wstring();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv program_files(L"ProgramFiles", c.value);
+        ScopedEnv program_data(L"ProgramData", c.value);
+        ScopedEnv pub(L"PUBLIC", c.value);
+        ScopedEnv appdata(
+            L"APPDATA",
+            c.value ? std::optional(*c.value + L"\\Users\\Owner\\AppData\\Roaming") : std::nullopt);
+        EXPECT_EQ(vl::install_dir(), sys.program_files / L"Velmoranth");
+        EXPECT_EQ(vl::update_dir(), sys.program_files / L"Velmoranth\\guncelleme");
+        EXPECT_EQ(vl::secrets_file(), sys.program_data / L"Velmoranth\\secrets.bin");
+        const auto links = vl::shortcut_paths();
+        ASSERT_EQ(links.size(), 2u);
+        EXPECT_EQ(links[0], sys.public_dir / L"Desktop\\Velmoranth.lnk");
+        EXPECT_EQ(links[1],
+                  sys.program_data / L"Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk");
+        // The user's own SendTo folder, when it exists, comes first; none comes from the decoy.
+        const auto send_to = vl::send_to_folders();
+        const fs::path own = sys.appdata / L"Microsoft\\Windows\\SendTo";
+        if (fs::is_directory(own)) {
+            ASSERT_FALSE(send_to.empty());
+            EXPECT_EQ(send_to[0], own);
+        }
+        for (const fs::path& folder : send_to)
+            EXPECT_FALSE(vl::path_starts_with(folder, decoy.path())) << folder.wstring();
     }
 }
 
@@ -75,33 +82,30 @@ protected:
     }
 };
 
+// Each profile of the users folder in listing order, after the folders already found.
+std::vector<fs::path> profile_send_to_folders(const fs::path& users_folder,
+                                              std::vector<fs::path> found) {
+    auto listing = vl::FolderListing::open(users_folder);
+    if (!listing) return found;
+    vl::add_profile_send_to_folders([&] { return listing->next(); }, found);
+    return found;
+}
+
 TEST_F(SendToFolders, OwnFolderFirstAndOnceEvenInOtherCase) {
-    ScopedEnv pub(L"PUBLIC", (users / L"Public").wstring());
-    // The listing spells the profile "Owner"; APPDATA spells it "OWNER".
-    ScopedEnv appdata(L"APPDATA", (users / L"OWNER\\AppData\\Roaming").wstring());
-    const auto found = vl::send_to_folders();
+    // The listing spells the profile "Owner"; the user's own folder is spelled "OWNER".
+    const fs::path own = users / L"OWNER\\AppData\\Roaming\\Microsoft\\Windows\\SendTo";
+    const auto found = profile_send_to_folders(vl::users_folder(users / L"Public"), {own});
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].wstring(),
-              (users / L"OWNER\\AppData\\Roaming\\Microsoft\\Windows\\SendTo").wstring());
+    EXPECT_EQ(found[0].wstring(), own.wstring());
     EXPECT_EQ(found[1].wstring(), send_to(L"Other").wstring());
 }
 
 TEST_F(SendToFolders, UnlistableUsersFolderGivesOnlyTheOwnEntry) {
-    ScopedEnv pub(L"PUBLIC", (root / L"Nowhere\\Public").wstring());
-    {
-        ScopedEnv appdata(L"APPDATA", (users / L"Owner\\AppData\\Roaming").wstring());
-        const auto found = vl::send_to_folders();
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].wstring(), send_to(L"Owner").wstring());
-    }
-    {
-        ScopedEnv appdata(L"APPDATA", std::nullopt);
-        EXPECT_TRUE(vl::send_to_folders().empty());
-    }
-    {
-        ScopedEnv appdata(L"APPDATA", (users / L"Empty").wstring());
-        EXPECT_TRUE(vl::send_to_folders().empty());
-    }
+    EXPECT_FALSE(vl::FolderListing::open(root / L"Nowhere"));
+    const fs::path unlistable = vl::users_folder(root / L"Nowhere\\Public");
+    EXPECT_EQ(profile_send_to_folders(unlistable, {send_to(L"Owner")}),
+              std::vector<fs::path>{send_to(L"Owner")});
+    EXPECT_TRUE(profile_send_to_folders(unlistable, {}).empty());
 }
 
 // Listing order is the file system's; these tests compare sets.
@@ -113,12 +117,12 @@ std::vector<std::wstring> sorted(const std::vector<fs::path>& paths) {
 }
 
 TEST_F(SendToFolders, PublicWithATrailingSeparatorStillNamesItsParent) {
-    ScopedEnv appdata(L"APPDATA", std::nullopt);
     for (const std::wstring tail : {L"\\", L"\\\\", L"/"}) {
-        ScopedEnv pub(L"PUBLIC", (users / L"Public").wstring() + tail);
         SCOPED_TRACE(vl::display_text(users / L"Public") + vl::display_text(tail));
-        EXPECT_EQ(vl::users_folder(users / (L"Public" + tail)).wstring(), users.wstring());
-        EXPECT_EQ(sorted(vl::send_to_folders()), sorted({send_to(L"Other"), send_to(L"Owner")}));
+        const fs::path folder = vl::users_folder(users / (L"Public" + tail));
+        EXPECT_EQ(folder.wstring(), users.wstring());
+        EXPECT_EQ(sorted(profile_send_to_folders(folder, {})),
+                  sorted({send_to(L"Other"), send_to(L"Owner")}));
     }
     EXPECT_EQ(vl::users_folder(L"Q:\\").wstring(), L"C:\\Users");
     EXPECT_EQ(vl::users_folder(L"Public").wstring(), L"C:\\Users");

@@ -108,30 +108,49 @@ TEST(FolderAccess, ApplyingToARealFolderIsQuiet) {
     EXPECT_TRUE(fs::exists(dir.path()));
 }
 
-// All shortcut locations inside a private folder: PUBLIC, ProgramData and two user profiles.
+// The shortcut locations are the system's (of the test's own prefix), with a second profile of
+// the test's own in its users folder; the environment names decoys that must stay empty.
 class Shortcuts : public testing::Test {
 protected:
     TempDir root;
-    fs::path users = root / L"Users";
     fs::path dir = root / L"Program Files\\Bob's\\Velmoranth";
-    fs::path own_send_to = users / L"Owner\\AppData\\Roaming\\Microsoft\\Windows\\SendTo";
-    fs::path other_send_to = users / L"Other\\AppData\\Roaming\\Microsoft\\Windows\\SendTo";
-    ScopedEnv pub{L"PUBLIC", (users / L"Public").wstring()};
+    fs::path other_profile = system_folders.public_dir.parent_path() / L"vltest-other";
+    fs::path own_send_to = system_folders.appdata / L"Microsoft\\Windows\\SendTo";
+    fs::path other_send_to = other_profile / L"AppData\\Roaming\\Microsoft\\Windows\\SendTo";
+    ScopedEnv pub{L"PUBLIC", (root / L"Users\\Public").wstring()};
     ScopedEnv data{L"ProgramData", (root / L"ProgramData").wstring()};
-    ScopedEnv appdata{L"APPDATA", (users / L"Owner\\AppData\\Roaming").wstring()};
+    ScopedEnv appdata{L"APPDATA", (root / L"Users\\Owner\\AppData\\Roaming").wstring()};
     std::vector<fs::path> app_links = {
-        users / L"Public\\Desktop\\Velmoranth.lnk",
-        root / L"ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"};
+        system_folders.public_dir / L"Desktop\\Velmoranth.lnk",
+        system_folders.program_data / L"Microsoft\\Windows\\Start Menu\\Programs\\Velmoranth.lnk"};
     std::vector<fs::path> send_to_links = {own_send_to / L"Velmoranth.lnk",
                                            other_send_to / L"Velmoranth.lnk"};
+    std::vector<fs::path> decoy_folders = {
+        root / L"Users\\Public\\Desktop",
+        root / L"ProgramData\\Microsoft\\Windows\\Start Menu\\Programs",
+        root / L"Users\\Owner\\AppData\\Roaming\\Microsoft\\Windows\\SendTo"};
 
     void SetUp() override {
         for (const auto& link : app_links) fs::create_directories(link.parent_path());
+        for (const auto& folder : decoy_folders) fs::create_directories(folder);
         fs::create_directories(own_send_to);
         fs::create_directories(other_send_to);
         fs::create_directories(dir);
         for (const wchar_t* name : {L"Velmoranth.exe", L"velmoranth-tray.exe", L"Velmoranth.ico"})
             write_text(dir / name, "x");
+        remove_ours();
+    }
+    void TearDown() override {
+        for (const auto& folder : decoy_folders)
+            EXPECT_TRUE(fs::is_empty(folder)) << "a shortcut went where the environment points";
+        remove_ours();
+        std::error_code ignored;
+        fs::remove_all(other_profile, ignored);
+    }
+    void remove_ours() {
+        std::error_code ignored;
+        for (const auto& link : app_links) fs::remove_all(link, ignored);
+        fs::remove_all(own_send_to / L"Velmoranth.lnk", ignored);
     }
 };
 
@@ -164,9 +183,9 @@ TEST_F(Shortcuts, PropertiesAsWrittenThenAllRemoved) {
 }
 
 TEST_F(Shortcuts, AFolderThatCannotTakeALinkDoesNotStopTheOthers) {
-    fs::remove_all(app_links[0].parent_path());  // no desktop folder
+    fs::create_directories(app_links[0]);  // a folder where the link should go
     vl::create_app_shortcuts(dir);
-    EXPECT_FALSE(fs::exists(app_links[0]));
+    EXPECT_TRUE(fs::is_directory(app_links[0]));
     EXPECT_TRUE(read_shell_link(app_links[1]).has_value());
 }
 

@@ -197,10 +197,8 @@ TEST(ServiceClient, NonZeroExitFailsWithTheReportEvenWithAnAnswerOnStandardOutpu
          2, "kurulum yapılamadı (erişim engellendi)"},
         {"", 1, "İşlem başarısız"},
         {" \r\n", 3221225477u, "İşlem başarısız"},
-        // Without an error line the whole report, its line break made visible.
-        {"thread 'main' panicked\nat src/main.rs\n", 101,
-         "thread 'main' panicked\xEF\xBF\xBD"
-         "at src/main.rs"},
+        // Without an error line the whole report, its line break kept (a message box shows it).
+        {"thread 'main' panicked\nat src/main.rs\n", 101, "thread 'main' panicked\nat src/main.rs"},
     };
     for (const auto& c : cases) {
         FakeService service;

@@ -113,12 +113,19 @@ protected:
         wchar_t exe[MAX_PATH * 4];
         const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
         running_digest_ = vl::file_sha256_text(fs::path(std::wstring(exe, n))).value();
+        TearDown();
     }
-    fs::path update_folder() const { return program_files_.path() / L"Velmoranth" / L"guncelleme"; }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(install_folder_, ignored);
+    }
+    fs::path update_folder() const { return install_folder_ / L"guncelleme"; }
 
     Site site_;
-    TempDir program_files_;
-    ScopedEnv program_files_env_{L"ProgramFiles", program_files_.path().wstring()};
+    // The download goes into the system's program folder; the environment's is a decoy.
+    const fs::path install_folder_ = vltest::system_folders.program_files / L"Velmoranth";
+    TempDir scratch_;
+    ScopedEnv program_files_env_{L"ProgramFiles", scratch_.path().wstring()};
     std::string running_digest_;
 };
 
@@ -347,7 +354,7 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
 
 TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
     if (!curl_->stand_in()) GTEST_SKIP() << "only the stand-in records its arguments";
-    const fs::path log = program_files_ / L"curl-arguments.txt";
+    const fs::path log = scratch_ / L"curl-arguments.txt";
     ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
     const std::string installer = "MZ kurulum";
     site_.put("kurulum.exe", installer);
@@ -387,13 +394,13 @@ TEST_F(UpdateTest, OtherBytesThanAnnouncedAreDeletedAndReported) {
 }
 
 TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
-    // A manifest is a few hundred bytes: 64 KiB and one byte of it is refused.
+    // A manifest is a few hundred bytes: 64 KiB and one byte of it is refused, and the server
+    // was reached, so the text does not say it was not.
     site_.put("version.json", manifest("1", running_digest_, "a.exe") + std::string(65536, ' '));
     const auto check = vl::check_for_update(site_.origin());
     ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check));
     EXPECT_EQ(std::get<vl::update_report::CheckFailed>(check).text,
-              "sunucuya ulaşılamadı (curl: (63) Maximum file size exceeded): en çok 64 KiB kabul "
-              "edilir");
+              "sürüm bilgisi çok büyük: en çok 64 KiB kabul edilir");
 
     site_.put_zeros("kurulum.exe", (std::uintmax_t{256} << 20) + 1);
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
@@ -442,13 +449,15 @@ TEST_F(UpdateTest, AManifestSentWithoutALengthIsBoundedByTheProgramItself) {
 TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "yok.exe"};
     // The install folder's place is taken by a file: the download folder cannot be made.
-    vltest::write_text(program_files_ / L"Velmoranth", "dosya");
+    std::error_code ignored;
+    fs::remove_all(install_folder_, ignored);
+    vltest::write_text(install_folder_, "dosya");
     const auto blocked = vl::download_update(release, site_.origin()).outcome;
     ASSERT_FALSE(blocked.has_value());
     EXPECT_EQ(blocked.error(),
               "güncelleme klasörü oluşturulamadı: " + vl::os_error_text(ERROR_ALREADY_EXISTS));
 
-    fs::remove(program_files_ / L"Velmoranth");
+    fs::remove(install_folder_);
     EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
               std::unexpected(std::string(
                   "sunucuya ulaşılamadı (curl: (22) The requested URL returned error: 404)")));
@@ -480,7 +489,7 @@ TEST_F(UpdateTest, TheVerifiedDownloadCannotBeSwappedBeforeItStarts) {
     ASSERT_TRUE(finished.outcome.has_value()) << finished.outcome.error();
     const fs::path local = vl::widen(*finished.outcome);
 
-    const fs::path aside = program_files_ / L"kenara.exe";
+    const fs::path aside = scratch_ / L"kenara.exe";
     EXPECT_FALSE(MoveFileExW(local.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     const vl::UniqueFile writer(CreateFileW(local.c_str(), GENERIC_WRITE,
@@ -489,7 +498,7 @@ TEST_F(UpdateTest, TheVerifiedDownloadCannotBeSwappedBeforeItStarts) {
     EXPECT_FALSE(writer.valid());
     EXPECT_FALSE(DeleteFileW(local.c_str()));
 
-    const fs::path log = program_files_ / L"args.log";
+    const fs::path log = scratch_ / L"args.log";
     ScopedEnv log_env(L"VL_FAKE_PS_LOG", log.wstring());
     ScopedEnv mode_env(L"VL_FAKE_PS_MODE", L"nofile");
     ASSERT_TRUE(vl::start_downloaded_installer(*finished.outcome).has_value());

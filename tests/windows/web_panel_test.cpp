@@ -71,14 +71,35 @@ fs::path edge_under(const fs::path& root) {
     return root / L"Microsoft" / L"Edge" / L"Application" / L"msedge.exe";
 }
 
-// A machine of the test's own: program folders, a temporary folder, and the PowerShell
-// stand-in first on PATH with its log.
+// The system's program folders (of the test's own prefix), where the stand-in Edge is put, a
+// temporary folder, and the PowerShell stand-in first on PATH with its log. The environment's
+// program folders are decoys that hold an Edge of their own.
 class WebPanel : public ::testing::Test {
 protected:
     WebPanel() {
         fs::create_directories(tools_);
         fs::copy_file(vltest::fixture_exe(L"powershell.exe"), tools_ / L"powershell.exe");
         fs::create_directories(temp_);
+        put_file(edge_under(decoy_x86_));
+        put_file(edge_under(decoy_programs_));
+    }
+    void SetUp() override {
+        ASSERT_FALSE(x86_.empty());
+        ASSERT_FALSE(programs_.empty());
+        // A real Edge is never touched: these tests need the machine's program folders to
+        // themselves, as a test prefix has them.
+        for (const fs::path& root : {x86_, programs_})
+            if (fs::exists(root / L"Microsoft\\Edge")) GTEST_SKIP() << "Edge is installed here";
+        remove_ours();
+    }
+    void TearDown() override {
+        if (!IsSkipped()) remove_ours();
+    }
+    void remove_ours() {
+        std::error_code ignored;
+        for (const fs::path& root : {x86_, programs_})
+            fs::remove_all(root / L"Microsoft\\Edge", ignored);
+        fs::remove_all(install_, ignored);
     }
 
     // The PowerShell runs so far, each as its list of arguments.
@@ -98,22 +119,24 @@ protected:
     }
 
     TempDir root_;
-    fs::path x86_ = root_ / L"Program Files (x86)";
-    fs::path programs_ = root_ / L"Program Files";
+    fs::path x86_ = vltest::system_folders.program_files_x86;
+    fs::path programs_ = vltest::system_folders.program_files;
     fs::path install_ = programs_ / L"Velmoranth";
+    fs::path decoy_x86_ = root_ / L"Program Files (x86)";
+    fs::path decoy_programs_ = root_ / L"Program Files";
     fs::path tools_ = root_ / L"tools";
     fs::path temp_ = root_ / L"Temp";
     fs::path log_ = root_ / L"powershell.log";
     ScopedEnv path_{L"PATH", path_with_tools_first(tools_)};
-    ScopedEnv x86_env_{L"ProgramFiles(x86)", x86_.wstring()};
-    ScopedEnv programs_env_{L"ProgramFiles", programs_.wstring()};
+    ScopedEnv x86_env_{L"ProgramFiles(x86)", decoy_x86_.wstring()};
+    ScopedEnv programs_env_{L"ProgramFiles", decoy_programs_.wstring()};
     ScopedEnv tmp_{L"TMP", temp_.wstring() + L"\\"};
     ScopedEnv log_env_{L"VL_FAKE_PS_LOG", log_.wstring()};
     ScopedEnv mode_env_{L"VL_FAKE_PS_MODE", std::nullopt};
 };
 
 TEST_F(WebPanel, InstalledHostGetsAnEdgeShortcutWithItsIconInTheInstallFolder) {
-    // Edge only under ProgramFiles: the ProgramFiles(x86) candidate is passed over.
+    // Edge only in the 64-bit program folder: the 32-bit one is passed over.
     fs::create_directories(x86_);
     put_file(edge_under(programs_));
     put_file(install_ / L"Velmoranth.ico");
@@ -144,15 +167,19 @@ TEST_F(WebPanel, FirstEdgeCandidateWinsWhenBothExist) {
     EXPECT_TRUE(powershell_runs().empty());
 }
 
+// The program folders named by the environment hold an Edge (the fixture's decoys): the
+// user's unelevated programs can set those variables, so the program never starts what they
+// name.
 TEST_F(WebPanel, WithoutEdgeTheAddressIsOpenedAndNoShortcutIsTried) {
     fs::create_directories(install_);
+    EXPECT_EQ(vl::web_panel_target("/devices", origin), address);
     {
         ScopedEnv no_x86(L"ProgramFiles(x86)", std::nullopt);
         ScopedEnv no_programs(L"ProgramFiles", std::nullopt);
         EXPECT_EQ(vl::web_panel_target("/devices", origin), address);
     }
-    EXPECT_EQ(vl::web_panel_target("/devices", origin), address);  // set, but no Edge below
     EXPECT_FALSE(fs::exists(install_ / L"Velmoranth-Baglan.lnk"));
+    EXPECT_TRUE(fs::is_empty(temp_));
 }
 
 TEST_F(WebPanel, WithoutAnInstallFolderTheShortcutGoesToATemporaryFolderWithAnApostrophe) {

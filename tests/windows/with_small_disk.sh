@@ -17,6 +17,7 @@ take_down() {
     rmdir "$1" 2>/dev/null || true
 }
 disk=
+install_disk=
 child=
 cleanup() {
     if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
@@ -24,6 +25,7 @@ cleanup() {
         wait "$child" 2>/dev/null || true
     fi
     if [ -n "$disk" ]; then take_down "$disk"; fi
+    if [ -n "$install_disk" ]; then take_down "$install_disk"; fi
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
@@ -33,6 +35,9 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c
     for old in "$WINEPREFIX"/drive_c/vl-small-disk.*; do
         if [ -d "$old" ]; then take_down "$old"; fi
     done
+    if mountpoint -q "$WINEPREFIX/drive_c/Program Files/Velmoranth"; then
+        take_down "$WINEPREFIX/drive_c/Program Files/Velmoranth"
+    fi
     folder=$(mktemp -d "$WINEPREFIX/drive_c/vl-small-disk.XXXXXX")
     if mount -t tmpfs -o size=16m,mode=0777 vl-small-disk "$folder"; then
         disk=$folder
@@ -40,6 +45,17 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c
     else
         rmdir "$folder"
         echo "with_small_disk: tmpfs could not be mounted; the small-disk tests skip" >&2
+    fi
+    # The program takes its install folder from the system, not from the environment, so the
+    # installation's own folder is a small disk too (it must not be there yet).
+    install_folder="$WINEPREFIX/drive_c/Program Files/Velmoranth"
+    if [ -n "$disk" ] && [ ! -e "$install_folder" ] && mkdir "$install_folder"; then
+        if mount -t tmpfs -o size=16m,mode=0777 vl-small-install "$install_folder"; then
+            install_disk=$install_folder
+            export VL_SMALL_INSTALL_DISK=1
+        else
+            rmdir "$install_folder"
+        fi
     fi
 else
     echo "with_small_disk: not root under Wine; the small-disk tests skip" >&2

@@ -1,5 +1,6 @@
 // Update reports, live status from the tray pipe, the show-manager request and the first page.
 #include "flow/flow_internal.h"
+#include "host_link/sessions_caption.h"
 
 namespace vl {
 
@@ -60,6 +61,7 @@ void on_tray_status(UiState& ui, const std::optional<TrayStatus>& status) {
         return;
     }
     if (ui.page == Page::ManagerPage) {
+        set_text(ui, Control::sessions_caption, sessions_caption_text(ui.latest_tray_status));
         set_text(ui, Control::sessions_text,
                  session_status_text(ui.latest_tray_status, ui.local_clock));
     }

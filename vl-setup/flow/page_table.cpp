@@ -3,6 +3,7 @@
 #include <array>
 
 #include "build_settings.h"
+#include "host_link/sessions_caption.h"
 #include "support/shown_text.h"
 
 namespace vl {
@@ -105,7 +106,7 @@ PageView result_view(const UiState& ui) {
         v.layout = LayoutForm::ResultCode;
         v.title = result.kept_setup ? "Bağlantı kodu" : "Kurulum tamamlandı ✓";
         v.texts = {{C::code_caption, "Bağlantı kodu — bağlanacak kişiye verin (10 dakika geçerli)"},
-                   {C::code_text, shown_text(result.pairing_code.value_or("—"), max_shown_code)},
+                   {C::code_text, shown_pairing_code(result.pairing_code.value_or("—"))},
                    {C::body_text, result_body_text()},
                    {C::copy_button, page_text::copy_caption},
                    {C::code_button, page_text::code_caption_result},
@@ -161,7 +162,7 @@ PageView manager_view(const UiState& ui) {
                {C::elsewhere_button, "Başka bilgisayara bağlan"},
                {C::change_pin_button, "PIN'i değiştir"},
                {C::note_text, ui.notice},
-               {C::sessions_caption, "Şu an bağlı olan"},
+               {C::sessions_caption, sessions_caption_text(ui.latest_tray_status)},
                {C::sessions_text, session_status_text(ui.latest_tray_status, ui.local_clock)},
                {C::update_button, update_button_caption(ui.update_state)}};
     v.shown = {C::body_text,        C::access_button,     C::code_button,
@@ -254,8 +255,14 @@ std::string result_body_text() {
            "İlk bağlantıda burada bir kez onay sorulur.";
 }
 
+std::string shown_pairing_code(const std::string& pairing_code) {
+    return shown_text(pairing_code, max_shown_code);
+}
+
 std::string clipboard_text(const std::string& pairing_code) {
-    return "Velmoranth bağlantı kodu: " + pairing_code + "\r\n" + std::string(build::web_origin) +
+    // The code as the page shows it: the owner reads one and sends the other.
+    return "Velmoranth bağlantı kodu: " + shown_pairing_code(pairing_code) + "\r\n" +
+           std::string(build::web_origin) +
            " adresinde giriş yapın → \"Cihaz ekle\" → bu kodu girin (10 dakika geçerli). "
            "Bağlanırken PIN'i size söyleyeceğim.";
 }

@@ -57,6 +57,9 @@ inline constexpr const char* old_service_runs_line =
 
 // "Karşı taraf {origin} ..." and the clipboard text, with the product's web origin.
 std::string result_body_text();
+// The clipboard text holds the code as shown_pairing_code gives it, as the page shows it.
 std::string clipboard_text(const std::string& pairing_code);
+// The service's code made safe to show (shown_text), cut to what the page has room for.
+std::string shown_pairing_code(const std::string& pairing_code);
 
 }  // namespace vl

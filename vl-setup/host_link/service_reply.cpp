@@ -91,7 +91,9 @@ std::string extract_service_error(std::string_view report) {
 
 std::string service_failure_message(std::string_view stderr_bytes) {
     std::string message = extract_service_error(decode_lossy(stderr_bytes));
-    return message.empty() ? "İşlem başarısız" : shown_text(message, max_shown_error);
+    // Shown in message boxes, where the report's own line breaks belong to it.
+    return message.empty() ? "İşlem başarısız"
+                           : shown_text_with_line_breaks(message, max_shown_error);
 }
 
 Result<nlohmann::json> parse_last_json_line(std::string_view stdout_bytes) {

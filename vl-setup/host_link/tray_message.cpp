@@ -436,13 +436,62 @@ bool is_word_byte(char c) {
            c == '-' || c == '.';
 }
 
-// No field of any variant is a number, so a number's value never matters: in a field it is
-// the wrong type whatever it holds, in any other member it is ignored. The library refuses a
-// number beyond a double's range outright, which would reject a message over a member that
-// must be ignored. So every number outside the strings is written as 0 first. Only a word that
-// is one whole JSON number is replaced, and by a number, so the library accepts and refuses
-// exactly what it would have.
-std::string numbers_as_zero(std::string_view body) {
+// The value of the four hexadecimal digits at `at`, or nothing when they are not all there.
+std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
+    if (at + 4 > text.size()) return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        if (!is_hex(text[i])) return std::nullopt;
+        value = value << 4 | hex_value(text[i]);
+    }
+    return value;
+}
+
+bool is_high_surrogate(unsigned u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool is_low_surrogate(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// A JSON string (quotes included) with every escape of an unpaired surrogate (backslash, u and
+// D800 to DFFF) written as the escape of U+FFFD. The library refuses the whole message over one
+// such escape, and a remote controller chooses its label: one label would hide every session.
+// Escapes of a pair, and every other byte, stay as they are.
+std::string with_lone_surrogates_replaced(std::string_view literal) {
+    std::string out;
+    out.reserve(literal.size());
+    std::size_t i = 0;
+    while (i < literal.size()) {
+        if (literal[i] != '\\' || i + 1 >= literal.size()) {
+            out += literal[i++];
+            continue;
+        }
+        const auto unit = literal[i + 1] == 'u' ? hex4(literal, i + 2) : std::nullopt;
+        if (!unit) {
+            out += literal.substr(i, 2);  // another escape, or a malformed one the library refuses
+            i += 2;
+            continue;
+        }
+        if (is_high_surrogate(*unit) && literal.substr(i + 6, 2) == "\\u") {
+            const auto next = hex4(literal, i + 8);
+            if (next && is_low_surrogate(*next)) {
+                out += literal.substr(i, 12);
+                i += 12;
+                continue;
+            }
+        }
+        const bool lone = is_high_surrogate(*unit) || is_low_surrogate(*unit);
+        out += lone ? std::string_view("\\ufffd") : literal.substr(i, 6);
+        i += 6;
+    }
+    return out;
+}
+
+// What the library is given in place of the body. No field of any variant is a number, so a
+// number's value never matters: in a field it is the wrong type whatever it holds, in any other
+// member it is ignored. The library refuses a number beyond a double's range outright, which
+// would reject a message over a member that must be ignored. So every number outside the
+// strings is written as 0 first. Only a word that is one whole JSON number is replaced, and by
+// a number, so the library accepts and refuses exactly what it would have. Inside the strings,
+// unpaired surrogate escapes become U+FFFD (with_lone_surrogates_replaced).
+std::string prepared_for_parser(std::string_view body) {
     std::string out;
     out.reserve(body.size());
     std::size_t i = 0;
@@ -451,7 +500,11 @@ std::string numbers_as_zero(std::string_view body) {
         if (body[i] == '"') {
             while (end < body.size() && body[end] != '"') end += body[end] == '\\' ? 2 : 1;
             end = std::min(end + 1, body.size());
-        } else if (is_word_byte(body[i])) {
+            out += with_lone_surrogates_replaced(body.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        if (is_word_byte(body[i])) {
             while (end < body.size() && is_word_byte(body[end])) ++end;
         }
         const std::string_view piece = body.substr(i, end - i);
@@ -467,7 +520,7 @@ Result<ServiceToTray> decode_service_to_tray(std::string_view body) {
     // The parser would pass over a byte order mark; only white space may lead.
     if (body.starts_with("\xEF\xBB\xBF")) return rejected("bayt sırası işareti");
     if (holds_nul_byte(body)) return rejected(json_nul_byte_text);
-    const std::string text = numbers_as_zero(body);
+    const std::string text = prepared_for_parser(body);
     TreeBuilder tree;
     const bool parsed = json::sax_parse(text.data(), text.data() + text.size(), &tree,
                                         json::input_format_t::json, /*strict=*/true,

@@ -52,11 +52,12 @@ Status create_install_folder(const fs::path& dir) {
 Status write_payloads(const fs::path& dir, const PayloadSource& payloads) {
     for (const auto& info : payload_table()) {
         // A payload that cannot be had fails its step; it is never written as an empty file.
+        // Nothing was in use then, so the hint about a file in use is left out.
+        const std::string name(info.file_name);
         const auto bytes = payloads(info.payload);
-        Status written = bytes ? write_file_replacing(dir / widen(info.file_name), *bytes)
-                               : Status(fail(bytes.error()));
-        if (!written)
-            return fail(written.error().wrapped(std::string(info.file_name) + in_use_suffix));
+        if (!bytes) return fail(bytes.error().wrapped(name + " yazılamadı"));
+        if (auto written = write_file_replacing(dir / widen(name), *bytes); !written)
+            return fail(written.error().wrapped(name + in_use_suffix));
     }
     return {};
 }

@@ -5,34 +5,14 @@
 #include <optional>
 
 #include "install/layout_names.h"
+#include "support/known_folder_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
-#include "support/utf.h"
 #include "vl-core/host_data.h"
 
 namespace vl {
 
 namespace {
-
-std::optional<std::wstring> read_env(std::wstring_view variable) {
-    const std::wstring name(variable);
-    SetLastError(ERROR_SUCCESS);
-    DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
-    if (size == 0) {
-        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-        return std::wstring();
-    }
-    std::wstring value(size, L'\0');
-    size = GetEnvironmentVariableW(name.c_str(), value.data(), size);
-    value.resize(size);
-    return value;
-}
-
-bool is_valid_utf16(const std::wstring& text) {
-    return utf16_to_utf8_strict(
-               std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()))
-        .has_value();
-}
 
 fs::path wide_path(std::string_view utf8) { return fs::path(widen(utf8)); }
 
@@ -67,41 +47,40 @@ const fs::path profile_send_to_tail = L"AppData\\Roaming\\Microsoft\\Windows\\Se
 
 }  // namespace
 
-fs::path env_text_or(std::wstring_view variable, std::string_view fallback) {
-    const auto value = read_env(variable);
-    if (value && is_valid_utf16(*value)) return fs::path(*value);
+fs::path known_folder_or(KnownFolder folder, std::string_view fallback) {
+    if (auto known = known_folder(folder)) return *known;
     return wide_path(fallback);
 }
 
 fs::path install_dir() {
-    return env_text_or(L"ProgramFiles", layout::program_files_fallback) /
+    return known_folder_or(KnownFolder::ProgramFilesX64, layout::program_files_fallback) /
            wide_path(layout::install_folder_name);
 }
 
 fs::path update_dir() { return install_dir() / wide_path(layout::update_folder_name); }
 
 fs::path secrets_file() {
-    return env_text_or(L"ProgramData", layout::program_data_fallback) /
+    return known_folder_or(KnownFolder::ProgramData, layout::program_data_fallback) /
            wide_path(core::host_data_folder_name) / wide_path(core::secrets_file_name);
 }
 
 std::vector<fs::path> shortcut_paths() {
     const fs::path name = wide_path(layout::shortcut_name);
     return {
-        env_text_or(L"PUBLIC", layout::public_fallback) / L"Desktop" / name,
-        env_text_or(L"ProgramData", layout::program_data_fallback) /
+        known_folder_or(KnownFolder::Public, layout::public_fallback) / L"Desktop" / name,
+        known_folder_or(KnownFolder::ProgramData, layout::program_data_fallback) /
             L"Microsoft\\Windows\\Start Menu\\Programs" / name,
     };
 }
 
 std::vector<fs::path> send_to_folders() {
     std::vector<fs::path> found;
-    if (const auto appdata = read_env(L"APPDATA")) {
-        fs::path own = fs::path(*appdata) / send_to_tail;
+    if (const auto appdata = known_folder(KnownFolder::RoamingAppData)) {
+        fs::path own = *appdata / send_to_tail;
         if (is_existing_directory(own)) found.push_back(std::move(own));
     }
-    auto listing =
-        FolderListing::open(users_folder(env_text_or(L"PUBLIC", layout::public_fallback)));
+    auto listing = FolderListing::open(
+        users_folder(known_folder_or(KnownFolder::Public, layout::public_fallback)));
     if (!listing) return found;
     add_profile_send_to_folders([&] { return listing->next(); }, found);
     return found;

@@ -1,6 +1,8 @@
 #pragma once
-// Every location the program creates, reads or removes. Plain functions of the process
-// environment, evaluated afresh on every call; only send_to_folders looks at the disk.
+// Every location the program creates, reads or removes. The folders come from the system (known
+// folders), never from the environment of this elevated process, which its user controls; each
+// has a fixed fallback for when the system cannot tell. Evaluated afresh on every call; only
+// send_to_folders looks at the disk.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,13 +12,14 @@
 
 #include "support/error.h"
 #include "support/handles_win.h"
+#include "support/known_folder_win.h"
 
 namespace vl {
 
 namespace fs = std::filesystem;
 
-// The variable's value when it is set and valid UTF-16, otherwise the fallback; unchanged.
-fs::path env_text_or(std::wstring_view variable, std::string_view fallback);
+// The known folder, or the fallback when the system cannot tell it.
+fs::path known_folder_or(KnownFolder folder, std::string_view fallback);
 
 fs::path install_dir();
 fs::path update_dir();
@@ -26,8 +29,8 @@ std::vector<fs::path> shortcut_paths();
 std::vector<fs::path> send_to_folders();
 
 // The parts of send_to_folders, apart for tests.
-// The folder that holds the profiles: the parent of PUBLIC (a trailing separator names no extra
-// part), or "C:\Users" when PUBLIC has none.
+// The folder that holds the profiles: the parent of the Public folder (a trailing separator
+// names no extra part), or "C:\Users" when it has none.
 fs::path users_folder(fs::path public_dir);
 // The entries of a folder in listing order, without "." and "..".
 class FolderListing {

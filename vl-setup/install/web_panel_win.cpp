@@ -10,6 +10,7 @@
 #include "install/layout_win.h"
 #include "install/shortcuts_win.h"
 #include "support/desktop_shell_win.h"
+#include "support/known_folder_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -30,11 +31,13 @@ bool is_existing_folder(const fs::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The program folders as the system names them: the environment's could name a program of
+// the user's choosing, started on our behalf.
 std::optional<fs::path> find_edge() {
-    for (const wchar_t* variable : {L"ProgramFiles(x86)", L"ProgramFiles"}) {
-        const fs::path root = env_text_or(variable, "");
-        if (root.empty()) continue;
-        const fs::path candidate = root / L"Microsoft\\Edge\\Application\\msedge.exe";
+    for (const KnownFolder folder : {KnownFolder::ProgramFilesX86, KnownFolder::ProgramFilesX64}) {
+        const auto root = known_folder(folder);
+        if (!root) continue;
+        const fs::path candidate = *root / L"Microsoft\\Edge\\Application\\msedge.exe";
         if (metadata_readable(candidate)) return candidate;
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include "host_link/status_text_win.h"
 #include "ui/accessible_names_win.h"
 #include "ui/apply_model_win.h"
+#include "ui/scrolling_text_win.h"
 #include "ui/window_messages.h"
 #include "ui/window_paint_win.h"
 #include "ui/window_parts_win.h"
@@ -137,6 +138,13 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
             return true;
         case WM_COMMAND:
             on_command_message(s, wparam, lparam);
+            answer = 0;
+            return true;
+        case WM_MOUSEWHEEL:
+            // The wheel goes to the focus, and from there up to the window: the sessions text
+            // under the mouse scrolls whichever control has the focus.
+            if (!wheel_over_scrolling_text(s.parts.control(Control::sessions_text), wparam, lparam))
+                return false;
             answer = 0;
             return true;
         case WM_CLOSE:

@@ -11,6 +11,7 @@
 #include "support/text_win.h"
 #include "ui/colours.h"
 #include "ui/gdiplus_win.h"
+#include "ui/scrolling_text_win.h"
 
 namespace vl {
 
@@ -173,6 +174,7 @@ WindowParts build_window_parts(HWND window) {
                      reinterpret_cast<WPARAM>(font_for(parts.fonts, spec.font)), TRUE);
         parts.controls[index_of(spec.control)] = control;
     }
+    make_scrolling_text(parts.control(Control::sessions_text));
 
     parts.brushes.window = solid_brush(colour::window_background);
     parts.brushes.panel = solid_brush(colour::card);

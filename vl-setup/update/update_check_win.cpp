@@ -39,11 +39,20 @@ fs::path running_program_file() {
     return install_dir() / widen(layout::self_copy_name);
 }
 
+// Past its size limit the manifest was sent, so the server was reached: the failure says what
+// was wrong with the answer instead.
+Error manifest_fetch_error(const Error& error) {
+    const std::string limit = size_limit_cause(max_manifest_bytes);
+    if (!error.causes.empty() && error.causes.back() == limit)
+        return Error("sürüm bilgisi çok büyük", {limit});
+    return error;
+}
+
 Result<UpdateReport> run_check(std::string_view origin) {
     const fs::path program = running_program_file();
     const auto body =
         curl_fetch({"--max-time", "15", manifest_address(origin)}, max_manifest_bytes);
-    if (!body) return fail(body.error());
+    if (!body) return fail(manifest_fetch_error(body.error()));
     const auto release = read_manifest(*body);
     if (!release) return fail(release.error());
     const auto running = file_sha256_text(program);
