@@ -47,9 +47,9 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c
         echo "with_small_disk: tmpfs could not be mounted; the small-disk tests skip" >&2
     fi
     # The program takes its install folder from the system, not from the environment, so the
-    # installation's own folder is a small disk too (it must not be there yet).
+    # installation's own folder is a small disk too (where it is not there yet, or is empty).
     install_folder="$WINEPREFIX/drive_c/Program Files/Velmoranth"
-    if [ -n "$disk" ] && [ ! -e "$install_folder" ] && mkdir "$install_folder"; then
+    if [ -n "$disk" ] && mkdir -p "$install_folder" && [ -z "$(ls -A "$install_folder")" ]; then
         if mount -t tmpfs -o size=16m,mode=0777 vl-small-install "$install_folder"; then
             install_disk=$install_folder
             export VL_SMALL_INSTALL_DISK=1
