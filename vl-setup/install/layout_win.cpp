@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "install/layout_names.h"
+#include "support/ascii_case.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
 #include "support/utf.h"
@@ -46,15 +47,6 @@ std::vector<std::wstring> components(const fs::path& p) {
         out.push_back(std::move(text));
     }
     return out;
-}
-
-bool equal_ascii_case_insensitive(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 bool is_existing_directory(const fs::path& p) {
@@ -166,7 +158,7 @@ void add_profile_send_to_folders(const std::function<std::optional<Result<fs::pa
         std::string text = display_text(candidate);
         bool known = false;
         for (const auto& seen : found_text)
-            known = known || equal_ascii_case_insensitive(seen, text);
+            known = known || equal_ignoring_ascii_case(seen, text);
         if (known) continue;
         found_text.push_back(std::move(text));
         found.push_back(std::move(candidate));

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_settings.h"
+#include "support/ascii_case.h"
 #include "support/json_text.h"
 #include "support/utf.h"
 
@@ -25,9 +26,7 @@ bool is_ascii_letter_or_digit(char c) {
 }
 
 void lower_ascii(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : text) c = ascii_lower(c);
 }
 
 // A member that is absent or not a string counts as missing.
