@@ -3,6 +3,7 @@
 #include "install/layout_win.h"
 #include "support/command_runner_win.h"
 #include "update/curl_command.h"
+#include "update/curl_network_win.h"
 
 namespace vl {
 
@@ -16,7 +17,10 @@ std::filesystem::path curl_program() {
 Result<std::string> curl_fetch(const std::vector<std::string>& arguments, std::size_t max_bytes) {
     std::vector<std::string> limited{"--max-filesize", std::to_string(max_bytes)};
     limited.insert(limited.end(), arguments.begin(), arguments.end());
-    const auto run = run_captured(display_text(curl_program()), curl_arguments(limited), max_bytes);
+    const std::string address = arguments.empty() ? std::string() : arguments.back();
+    const auto run =
+        run_captured(display_text(curl_program()),
+                     curl_arguments(limited, curl_network(curl_program(), address)), max_bytes);
     if (!run && run.error().over_limit)
         return fail(Error("sunucuya ulaşılamadı", {size_limit_cause(max_bytes)}));
     if (!run) return fail(run.error().wrapped("curl.exe çalıştırılamadı"));

@@ -1,0 +1,206 @@
+// What the machine's network settings add to the update's curl calls: the proxy of the
+// signed-in user's Windows settings (written into this test's registry, the old value put back
+// afterwards) and "--ssl-revoke-best-effort" for a curl that takes it. Each test has a curl
+// stand-in of its own, which records its arguments, in front of the HTTPS server that
+// with_https_server.sh starts.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/curl_stand_in.h"
+#include "support/text_win.h"
+#include "support/win_test_support.h"
+#include "update/file_digest_win.h"
+#include "update/update_check_win.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vltest::ScopedEnv;
+using vltest::TempDir;
+
+std::string env_utf8(const wchar_t* name) {
+    wchar_t buffer[4096];
+    const DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
+    return n == 0 || n >= 4096 ? std::string() : vl::narrow(std::wstring(buffer, n));
+}
+
+constexpr const wchar_t* connections_key =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+
+// The signed-in user's proxy settings as the Internet Options dialog stores them (the value
+// WinHTTP reads), for one test; whatever was there before comes back at the end.
+class ProxySettings {
+public:
+    enum Flags : DWORD { direct = 1, manual_proxy = 2, script = 4, auto_detect = 8 };
+
+    ProxySettings() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, connections_key, 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+        DWORD size = 0;
+        DWORD type = 0;
+        if (RegQueryValueExW(key_, value_name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+            saved_.emplace(size);
+            RegQueryValueExW(key_, value_name, nullptr, &type, saved_->data(), &size);
+            saved_->resize(size);
+        }
+    }
+    ~ProxySettings() {
+        if (saved_) {
+            RegSetValueExW(key_, value_name, 0, REG_BINARY, saved_->data(),
+                           static_cast<DWORD>(saved_->size()));
+        } else {
+            RegDeleteValueW(key_, value_name);
+        }
+        RegCloseKey(key_);
+    }
+    ProxySettings(const ProxySettings&) = delete;
+    ProxySettings& operator=(const ProxySettings&) = delete;
+
+    // The layout: version 0x46, a change counter, the flags, then the proxy list, the bypass
+    // list and the script address, each as a byte count and ASCII text; the rest stays zero.
+    bool write(DWORD flags, const std::string& proxy, const std::string& bypass,
+               const std::string& script_url = "") {
+        std::vector<BYTE> blob;
+        const auto dword = [&](DWORD v) {
+            for (int i = 0; i < 4; ++i) blob.push_back(static_cast<BYTE>(v >> (8 * i)));
+        };
+        const auto text = [&](const std::string& t) {
+            dword(static_cast<DWORD>(t.size()));
+            blob.insert(blob.end(), t.begin(), t.end());
+        };
+        dword(0x46);
+        dword(++counter_);
+        dword(flags);
+        text(proxy);
+        text(bypass);
+        text(script_url);
+        blob.resize(blob.size() + 32, 0);
+        return RegSetValueExW(key_, value_name, 0, REG_BINARY, blob.data(),
+                              static_cast<DWORD>(blob.size())) == ERROR_SUCCESS;
+    }
+
+private:
+    static constexpr const wchar_t* value_name = L"DefaultConnectionSettings";
+    HKEY key_ = nullptr;
+    std::optional<std::vector<BYTE>> saved_;
+    DWORD counter_ = 0;
+};
+
+class UpdateNetwork : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
+            << "run through with_https_server.sh (ctest's update test)";
+        static std::atomic<int> next{0};
+        site_ = "network-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(next++);
+        site_folder_ = fs::path(vl::widen(env_utf8(L"VL_TEST_WEB_ROOT"))) / vl::widen(site_);
+        fs::create_directories(site_folder_ / L"indir");
+        wchar_t exe[MAX_PATH * 4];
+        const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
+        const std::string digest = vl::file_sha256_text(fs::path(std::wstring(exe, n))).value();
+        vltest::write_text(site_folder_ / L"indir" / L"version.json",
+                           "{\"version\":\"1\",\"sha256\":\"" + digest + "\",\"file\":\"a.exe\"}");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(site_folder_, ignored);
+    }
+    std::string origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/" + site_; }
+    std::string manifest_address() const { return origin() + "/indir/version.json"; }
+
+    // Runs one check through a stand-in of its own (so that its "curl -V" is asked afresh),
+    // which answers "curl -V" with the given text; the recorded calls.
+    std::vector<nlohmann::json> calls_of_checks(const std::string& version_text, int checks = 1) {
+        ScopedEnv version(L"VL_TEST_CURL_VERSION", vl::widen(version_text));
+        vltest::CurlStandIn curl;
+        EXPECT_TRUE(curl.ok());
+        const fs::path log = curl.root() / L"calls.jsonl";
+        ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
+        for (int i = 0; i < checks; ++i) {
+            EXPECT_EQ(vl::check_for_update(origin()),
+                      vl::UpdateReport(vl::update_report::UpToDate{}));
+        }
+        std::vector<nlohmann::json> calls;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) calls.push_back(nlohmann::json::parse(line));
+        return calls;
+    }
+    // The manifest fetch's arguments after curl's own size limit, as one list.
+    nlohmann::json fetch(std::initializer_list<std::string> network) const {
+        nlohmann::json all = {"-fsSL", "--proto", "=https", "--tlsv1.2"};
+        for (const std::string& arg : network) all.push_back(arg);
+        for (const std::string arg : {"--max-filesize", "65536", "--max-time", "15"}) {
+            all.push_back(arg);
+        }
+        all.push_back(manifest_address());
+        return all;
+    }
+
+    ProxySettings proxy_;
+    std::string site_;
+    fs::path site_folder_;
+};
+
+const std::string openssl_curl = "curl 8.5.0 (x86_64-w64-mingw32) libcurl/8.5.0 OpenSSL/3.2.0\r\n";
+const nlohmann::json version_question = nlohmann::json::array({"-V"});
+
+TEST_F(UpdateNetwork, TheUsersManualProxyGoesToCurl) {
+    // The test server is on 127.0.0.1, which Windows sends direct unless told otherwise.
+    ASSERT_TRUE(proxy_.write(ProxySettings::direct | ProxySettings::manual_proxy,
+                             "http=web.proxy.invalid:80;https=secure.proxy.invalid:3128",
+                             "<-loopback>;*.intranet.invalid"));
+    EXPECT_EQ(calls_of_checks(openssl_curl),
+              (std::vector<nlohmann::json>{version_question,
+                                           fetch({"--proxy", "secure.proxy.invalid:3128"})}));
+}
+
+// Automatic detection finds no script here; Windows then uses the manual proxy.
+TEST_F(UpdateNetwork, WithoutAnAutomaticAnswerTheManualProxyServes) {
+    ASSERT_TRUE(proxy_.write(ProxySettings::direct | ProxySettings::manual_proxy |
+                                 ProxySettings::auto_detect,
+                             "proxy.invalid:8080", "<-loopback>"));
+    EXPECT_EQ(calls_of_checks(openssl_curl),
+              (std::vector<nlohmann::json>{version_question,
+                                           fetch({"--proxy", "proxy.invalid:8080"})}));
+}
+
+TEST_F(UpdateNetwork, BypassedOrSwitchedOffProxiesAreNotPassed) {
+    struct Case {
+        const char* name;
+        DWORD flags;
+        const char* bypass;
+    };
+    const Case cases[] = {
+        {"the address is in the bypass list",
+         ProxySettings::direct | ProxySettings::manual_proxy, "<-loopback>;127.0.0.*"},
+        {"loopback goes direct by default", ProxySettings::direct | ProxySettings::manual_proxy,
+         ""},
+        {"a proxy written but not switched on", ProxySettings::direct, "<-loopback>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(proxy_.write(c.flags, "proxy.invalid:8080", c.bypass));
+        EXPECT_EQ(calls_of_checks(openssl_curl),
+                  (std::vector<nlohmann::json>{version_question, fetch({})}));
+    }
+}
+
+// Asked once per curl program: a Schannel curl of 7.70 or later gets the option on every
+// fetch, an older one never (it would refuse the whole command line).
+TEST_F(UpdateNetwork, RevocationBestEffortWhereTheCurlTakesIt) {
+    ASSERT_TRUE(proxy_.write(ProxySettings::direct, "", ""));
+    EXPECT_EQ(calls_of_checks("curl 8.4.0 (Windows) libcurl/8.4.0 Schannel WinIDN\r\n", 2),
+              (std::vector<nlohmann::json>{version_question, fetch({"--ssl-revoke-best-effort"}),
+                                           fetch({"--ssl-revoke-best-effort"})}));
+    EXPECT_EQ(calls_of_checks("curl 7.55.1 (Windows) libcurl/7.55.1 WinSSL\r\n", 2),
+              (std::vector<nlohmann::json>{version_question, fetch({}), fetch({})}));
+}
+
+}  // namespace
