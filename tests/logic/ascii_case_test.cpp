@@ -15,8 +15,8 @@ TEST(AsciiCase, OnlyAsciiLettersFold) {
         {"urn:UUID:", "urn:uuid:", true},
         {"", "", true},
         {"cmd", "cmd.exe", false},
-        {"@[`{", "`{@[", false},       // the bytes beside the letters stay themselves
-        {"\xC4\xB0", "i", false},       // U+0130 is not an ASCII letter
+        {"@[`{", "`{@[", false},          // the bytes beside the letters stay themselves
+        {"\xC4\xB0", "i", false},         // U+0130 is not an ASCII letter
         {"\xC4\xB0", "\xC4\xB1", false},  // nor are the Turkish dotted and dotless i
         {"Klas\xC3\x96r", "klas\xC3\xB6r", false},
     };
