@@ -129,7 +129,8 @@ protected:
         }
         std::vector<nlohmann::json> calls;
         std::ifstream in(log);
-        for (std::string line; std::getline(in, line);) calls.push_back(nlohmann::json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            calls.push_back(nlohmann::json::parse(line));
         return calls;
     }
     // The manifest fetch's arguments after curl's own size limit, as one list.
@@ -163,12 +164,12 @@ TEST_F(UpdateNetwork, TheUsersManualProxyGoesToCurl) {
 
 // Automatic detection finds no script here; Windows then uses the manual proxy.
 TEST_F(UpdateNetwork, WithoutAnAutomaticAnswerTheManualProxyServes) {
-    ASSERT_TRUE(proxy_.write(ProxySettings::direct | ProxySettings::manual_proxy |
-                                 ProxySettings::auto_detect,
-                             "proxy.invalid:8080", "<-loopback>"));
-    EXPECT_EQ(calls_of_checks(openssl_curl),
-              (std::vector<nlohmann::json>{version_question,
-                                           fetch({"--proxy", "proxy.invalid:8080"})}));
+    ASSERT_TRUE(proxy_.write(
+        ProxySettings::direct | ProxySettings::manual_proxy | ProxySettings::auto_detect,
+        "proxy.invalid:8080", "<-loopback>"));
+    EXPECT_EQ(
+        calls_of_checks(openssl_curl),
+        (std::vector<nlohmann::json>{version_question, fetch({"--proxy", "proxy.invalid:8080"})}));
 }
 
 TEST_F(UpdateNetwork, BypassedOrSwitchedOffProxiesAreNotPassed) {
@@ -178,8 +179,8 @@ TEST_F(UpdateNetwork, BypassedOrSwitchedOffProxiesAreNotPassed) {
         const char* bypass;
     };
     const Case cases[] = {
-        {"the address is in the bypass list",
-         ProxySettings::direct | ProxySettings::manual_proxy, "<-loopback>;127.0.0.*"},
+        {"the address is in the bypass list", ProxySettings::direct | ProxySettings::manual_proxy,
+         "<-loopback>;127.0.0.*"},
         {"loopback goes direct by default", ProxySettings::direct | ProxySettings::manual_proxy,
          ""},
         {"a proxy written but not switched on", ProxySettings::direct, "<-loopback>"},
