@@ -24,7 +24,8 @@ void start_flow(UiState& ui, FlowEffects& effects, bool press_main_at_once);
 // A click by command id, or a key: 1 is Enter, 2 is Escape. Clicks on hidden or disabled
 // controls and unknown ids do nothing.
 void on_command(UiState& ui, FlowEffects& effects, int id);
-// The window's close box or Alt+F4 (ignored on WorkingPage).
+// The window's close box or Alt+F4. On WorkingPage it hides the window, which goes once the
+// job is done.
 void on_close_box(UiState& ui, FlowEffects& effects);
 
 void on_job_result(UiState& ui, FlowEffects& effects, const JobResult& result);

@@ -199,7 +199,13 @@ void on_command(UiState& ui, FlowEffects& effects, int id) {
 }
 
 void on_close_box(UiState& ui, FlowEffects& effects) {
-    if (ui.page == Page::WorkingPage) return;
+    if (ui.page == Page::WorkingPage) {
+        // The job goes on to its end, unseen; ending the program now would cut a host program
+        // off half-way through its work.
+        effects.hide_window();
+        ui.close_after_job = true;
+        return;
+    }
     close_request(ui, effects);
 }
 

@@ -115,6 +115,9 @@ PageView result_view(const UiState& ui) {
     if (result.error) {
         v.texts.push_back({C::message_line, *result.error});
         v.shown.push_back(C::message_line);
+    } else if (result.old_service_runs) {
+        v.texts.push_back({C::message_line, page_text::old_service_runs_line});
+        v.shown.push_back(C::message_line);
     }
     v.main_caption = ui.manager_mode ? "Kapat" : "Bitir";
     if (ui.manager_mode) v.second_caption = "Geri";

@@ -40,6 +40,9 @@ namespace page_text {
 inline constexpr const char* copy_caption = "Kopyala";
 inline constexpr const char* code_caption_manager = "Bağlantı kodu al";
 inline constexpr const char* code_caption_result = "Yeni kod al";
+// An update whose old service would not stop: its files are new, the running host is not.
+inline constexpr const char* old_service_runs_line =
+    "Eski hizmet durdurulamadı: yeni sürüm bilgisayar yeniden başlatıldığında etkinleşir.";
 }  // namespace page_text
 
 // "Karşı taraf {origin} ..." and the clipboard text, with the product's web origin.

@@ -69,6 +69,9 @@ struct UiState {
     bool remote_access_on = true;
     bool manager_unlocked = false;
     bool access_change_pending = false;
+    // The close box was pressed while an installation or removal worked: the window is hidden,
+    // and it goes (ending the program) once that job is done, so the job is never cut short.
+    bool close_after_job = false;
     std::string notice;  // note_text on ManagerPage
 
     std::string verified_pin;  // the PIN the host service last accepted

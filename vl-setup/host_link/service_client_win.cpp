@@ -83,8 +83,10 @@ Status service_set_access(const std::filesystem::path& install_folder, const std
     return check_access_answer(*answer, enable);
 }
 
-void service_uninstall(const std::filesystem::path& install_folder) {
-    (void)run_service_command(install_folder, {"uninstall"}, std::nullopt);
+Status service_uninstall(const std::filesystem::path& install_folder) {
+    const auto output = run_service_command(install_folder, {"uninstall"}, std::nullopt);
+    if (!output) return fail(output.error());
+    return {};
 }
 
 }  // namespace vl
