@@ -1,5 +1,5 @@
-// The tray program, the session agent and the other manager copies, ended by the system's own
-// taskkill with the arguments the installation hands it, and nothing else with them.
+// The tray program, the session agent and the other manager copies, ended with the taskkill
+// arguments the installation hands the system's own taskkill, and nothing else with them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,15 +14,10 @@ namespace {
 using namespace vltest;
 using namespace std::chrono_literals;
 
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-// Wine's taskkill refuses the filters (the install test records the arguments there); this
-// test is for the real one, which checks them.
+// On Windows the system's own taskkill is given the installation's arguments and so checks
+// them; under Wine, which refuses its filters, the program's fallback by process id must end
+// the other manager copies just the same.
 TEST(HostProcesses, TheSystemsTaskkillEndsTheHostProgramsAndOtherManagerCopiesOnly) {
-    if (under_wine()) GTEST_SKIP() << "Wine's taskkill refuses every /FI filter";
     TempDir dir;
     struct Program {
         const wchar_t* name;
