@@ -23,6 +23,7 @@ TEST(AsciiCase, OnlyAsciiLettersFold) {
     for (const auto& c : cases) {
         EXPECT_EQ(vl::equal_ignoring_ascii_case(c.a, c.b), c.equal) << c.a << " / " << c.b;
     }
+    EXPECT_EQ(vl::ascii_lowered("SHA256 İ Ç az"), "sha256 İ Ç az");
     EXPECT_EQ(vl::ascii_lower('Z'), 'z');
     EXPECT_EQ(vl::ascii_lower('['), '[');
     EXPECT_EQ(vl::ascii_lower('\xC3'), '\xC3');

@@ -25,10 +25,6 @@ bool is_ascii_letter_or_digit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-void lower_ascii(std::string& text) {
-    for (char& c : text) c = ascii_lower(c);
-}
-
 // A member that is absent or not a string counts as missing.
 Result<std::string> string_member(const nlohmann::json& document, const char* name) {
     if (document.is_object()) {
@@ -95,7 +91,7 @@ Result<UpdateRelease> read_manifest(std::string_view body) {
     if (!file) return fail(file.error());
     release.file = std::move(*file);
 
-    lower_ascii(release.sha256);
+    release.sha256 = ascii_lowered(release.sha256);
     if (!is_digest_text(release.sha256)) return fail("sürüm bilgisindeki karma geçersiz");
     if (!is_release_file_name(release.file)) return fail("sürüm bilgisindeki dosya adı geçersiz");
     return release;

@@ -20,12 +20,6 @@ std::vector<std::string_view> entries(std::string_view list, std::string_view se
     return out;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
-
 // '*' stands for any run of characters; everything else matches itself, without letter case.
 bool wildcard_match(std::string_view pattern, std::string_view text) {
     std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
@@ -48,7 +42,7 @@ bool wildcard_match(std::string_view pattern, std::string_view text) {
 }
 
 bool is_loopback(std::string_view host) {
-    const std::string name = lower(host);
+    const std::string name = ascii_lowered(host);
     return name == "localhost" || name == "[::1]" || name.starts_with("127.");
 }
 
@@ -79,7 +73,7 @@ std::optional<std::string> proxy_for_https(std::string_view proxy_list) {
         const auto equals = entry.find('=');
         if (equals == std::string_view::npos) {
             if (!plain) plain = std::string(entry);
-        } else if (lower(entry.substr(0, equals)) == "https" && equals + 1 < entry.size()) {
+        } else if (ascii_lowered(entry.substr(0, equals)) == "https" && equals + 1 < entry.size()) {
             return std::string(entry.substr(equals + 1));
         }
     }
@@ -89,11 +83,11 @@ std::optional<std::string> proxy_for_https(std::string_view proxy_list) {
 bool bypasses_proxy(std::string_view bypass_list, std::string_view host) {
     bool loopback_bypasses = true;
     for (const std::string_view entry : entries(bypass_list, ";, \t\r\n")) {
-        if (lower(entry) == "<-loopback>") loopback_bypasses = false;
+        if (ascii_lowered(entry) == "<-loopback>") loopback_bypasses = false;
     }
     if (loopback_bypasses && is_loopback(host)) return true;
     for (const std::string_view entry : entries(bypass_list, ";, \t\r\n")) {
-        if (lower(entry) == "<local>") {
+        if (ascii_lowered(entry) == "<local>") {
             if (host.find('.') == std::string_view::npos && !host.starts_with('[')) return true;
         } else if (wildcard_match(host_pattern(entry), host)) {
             return true;
