@@ -4,6 +4,8 @@
 // stand-in of its own, which records its arguments, in front of the HTTPS server that
 // with_https_server.sh starts.
 #include <gtest/gtest.h>
+#include <winsock2.h>
+// after winsock2.h, which must come first
 #include <windows.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/curl_stand_in.h"
@@ -93,6 +96,64 @@ private:
     DWORD counter_ = 0;
 };
 
+// A proxy configuration script served over plain HTTP on 127.0.0.1, as a company network
+// serves its PAC file; answers every request with the script until it is destroyed.
+class ScriptServer {
+public:
+    explicit ScriptServer(std::string script) : script_(std::move(script)) {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
+        started_ = true;
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof(address);
+        if (listener_ == INVALID_SOCKET ||
+            bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener_, 4) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ScriptServer() {
+        if (listener_ != INVALID_SOCKET) closesocket(listener_);  // ends accept()
+        if (thread_.joinable()) thread_.join();
+        if (started_) WSACleanup();
+    }
+    ScriptServer(const ScriptServer&) = delete;
+    ScriptServer& operator=(const ScriptServer&) = delete;
+    std::string address() const {
+        return port_ == 0 ? std::string()
+                          : "http://127.0.0.1:" + std::to_string(port_) + "/wpad.dat";
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            const SOCKET client = accept(listener_, nullptr, nullptr);
+            if (client == INVALID_SOCKET) return;
+            char request[4096];
+            recv(client, request, sizeof(request), 0);  // the request itself does not matter
+            const std::string answer =
+                "HTTP/1.0 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\n"
+                "Content-Length: " +
+                std::to_string(script_.size()) + "\r\nConnection: close\r\n\r\n" + script_;
+            send(client, answer.data(), static_cast<int>(answer.size()), 0);
+            shutdown(client, SD_SEND);
+            closesocket(client);
+        }
+    }
+
+    std::string script_;
+    bool started_ = false;
+    SOCKET listener_ = INVALID_SOCKET;
+    unsigned short port_ = 0;
+    std::thread thread_;
+};
+
 class UpdateNetwork : public testing::Test {
 protected:
     void SetUp() override {
@@ -134,7 +195,7 @@ protected:
         return calls;
     }
     // The manifest fetch's arguments after curl's own size limit, as one list.
-    nlohmann::json fetch(std::initializer_list<std::string> network) const {
+    nlohmann::json fetch(const std::vector<std::string>& network) const {
         nlohmann::json all = {"-fsSL", "--proto", "=https", "--tlsv1.2"};
         for (const std::string& arg : network) all.push_back(arg);
         for (const std::string arg : {"--max-filesize", "65536", "--max-time", "15"}) {
@@ -170,6 +231,36 @@ TEST_F(UpdateNetwork, WithoutAnAutomaticAnswerTheManualProxyServes) {
     EXPECT_EQ(
         calls_of_checks(openssl_curl),
         (std::vector<nlohmann::json>{version_question, fetch({"--proxy", "proxy.invalid:8080"})}));
+}
+
+// A configuration script decides per address, ahead of the manual proxy: its proxy goes to
+// curl, and its "DIRECT" means no proxy at all.
+TEST_F(UpdateNetwork, TheConfigurationScriptsAnswerGoesToCurl) {
+    struct Case {
+        const char* answer;
+        std::vector<std::string> network;
+    };
+    const Case cases[] = {
+        {"PROXY script.proxy.invalid:8081; PROXY second.proxy.invalid:8082",
+         {"--proxy", "script.proxy.invalid:8081"}},
+        {"DIRECT", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ScriptServer script(
+            "function FindProxyForURL(url, host) {\n"
+            "  if (shExpMatch(url, \"https://127.0.0.1:*\")) return \"" +
+            std::string(c.answer) +
+            "\";\n"
+            "  return \"PROXY elsewhere.proxy.invalid:1\";\n"
+            "}\n");
+        ASSERT_FALSE(script.address().empty());
+        ASSERT_TRUE(proxy_.write(
+            ProxySettings::direct | ProxySettings::manual_proxy | ProxySettings::script,
+            "manual.proxy.invalid:8080", "<-loopback>", script.address()));
+        EXPECT_EQ(calls_of_checks(openssl_curl),
+                  (std::vector<nlohmann::json>{version_question, fetch(c.network)}));
+    }
 }
 
 TEST_F(UpdateNetwork, BypassedOrSwitchedOffProxiesAreNotPassed) {
