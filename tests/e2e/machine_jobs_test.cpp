@@ -117,4 +117,21 @@ TEST_F(MachineJobs, AnInstallationRightAfterARemovalKeepsItsFiles) {
     EXPECT_TRUE(vl::service_unlock(vltest::host_install_dir, "7395"));
 }
 
+// The close box while the installation works: the window goes at once, the installation runs
+// to its end unseen, and then the program ends by itself.
+TEST_F(MachineJobs, TheCloseBoxDuringAnInstallationHidesTheWindowUntilItIsDone) {
+    Child app(vltest::quoted(vltest::product_exe()));
+    const auto ui = ready_to_install(app, "4821");
+    ASSERT_TRUE(ui);
+    ui->click(Ctl::main_button);
+    ASSERT_TRUE(ui->wait_for_title("Kuruluyor…"));
+    ui->close_box();
+    ui->settle();
+    EXPECT_FALSE(IsWindowVisible(ui->main())) << "the close box did nothing";
+    ASSERT_EQ(app.wait(90s), 0u);
+    EXPECT_TRUE(vl::service_unlock(vltest::host_install_dir, "4821"))
+        << "the installation did not finish";
+    EXPECT_EQ(vltest::host_service_state(), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
 }  // namespace

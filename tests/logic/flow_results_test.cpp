@@ -33,6 +33,8 @@ Start waiting_unlock(const std::string& pin) {
     return [=](RecordingEffects& fx) {
         auto ui = at_unlock(fx);
         type(ui, C::pin_box_1, pin);
+        // A pointer click moves the focus onto the button, as the window then reads it.
+        ui.controls.focus = C::main_button;
         click(ui, fx, C::main_button);
         return ui;
     };

@@ -1,14 +1,15 @@
 // What the machine's network settings add to the update's curl calls: the proxy of the
 // signed-in user's Windows settings (written into this test's registry, the old value put back
-// afterwards) and "--ssl-revoke-best-effort" for a curl that takes it. Each test has a curl
-// stand-in of its own, which records its arguments, in front of the HTTPS server that
-// with_https_server.sh starts.
+// afterwards) and "--ssl-revoke-best-effort" for a curl that takes it. Under Wine the curl
+// stand-in in the prefix's system folder records its arguments, in front of the HTTPS server
+// that with_https_server.sh starts; on Windows, whose own curl records nothing, these skip.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 // after winsock2.h, which must come first
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -159,6 +160,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
             << "run through with_https_server.sh (ctest's update test)";
+        if (fs::exists(vltest::CurlStandIn::system_curl())) {
+            GTEST_SKIP() << "only the stand-in records its arguments (Windows runs its own curl)";
+        }
         static std::atomic<int> next{0};
         site_ = "network-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(next++);
         site_folder_ = fs::path(vl::widen(env_utf8(L"VL_TEST_WEB_ROOT"))) / vl::widen(site_);
@@ -176,13 +180,15 @@ protected:
     std::string origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/" + site_; }
     std::string manifest_address() const { return origin() + "/indir/version.json"; }
 
-    // Runs one check through a stand-in of its own (so that its "curl -V" is asked afresh),
-    // which answers "curl -V" with the given text; the recorded calls.
+    // Runs the checks through a stand-in placed afresh, which answers "curl -V" with the given
+    // text; the recorded calls. Each placement gets a time of last change of its own, so the
+    // program takes it for another curl and asks it again.
     std::vector<nlohmann::json> calls_of_checks(const std::string& version_text, int checks = 1) {
         ScopedEnv version(L"VL_TEST_CURL_VERSION", vl::widen(version_text));
         vltest::CurlStandIn curl;
-        EXPECT_TRUE(curl.ok());
-        const fs::path log = curl.root() / L"calls.jsonl";
+        EXPECT_TRUE(curl.ok() && curl.stand_in());
+        EXPECT_TRUE(give_a_time_of_its_own(vltest::CurlStandIn::system_curl()));
+        const fs::path log = logs_ / (L"calls-" + std::to_wstring(++placements_) + L".jsonl");
         ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
         for (int i = 0; i < checks; ++i) {
             EXPECT_EQ(vl::check_for_update(origin()),
@@ -205,7 +211,24 @@ protected:
         return all;
     }
 
+    static bool give_a_time_of_its_own(const fs::path& file) {
+        static std::atomic<std::uint64_t> next{0};
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        const std::uint64_t stamp =
+            ((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime) + ++next * 10'000'000;
+        const FILETIME when{static_cast<DWORD>(stamp), static_cast<DWORD>(stamp >> 32)};
+        const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        const bool set = SetFileTime(handle, nullptr, nullptr, &when) != 0;
+        CloseHandle(handle);
+        return set;
+    }
+
     ProxySettings proxy_;
+    TempDir logs_;
+    int placements_ = 0;
     std::string site_;
     fs::path site_folder_;
 };

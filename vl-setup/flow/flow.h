@@ -16,6 +16,9 @@ namespace vl {
 // areas, then fills, places, shows and enables the page's controls and sets the focus.
 void show_page(UiState& ui, Page page);
 
+// The real focus, read before an event: a control that has it clears focus_to_return.
+void take_real_focus(ControlsModel& controls, std::optional<Control> focus);
+
 // The first page: UnlockPage and the first update check in manager mode, else WelcomePage
 // (pressing its main button at once when asked to update at once). The window starts the tray
 // listener and clears the update folder itself.

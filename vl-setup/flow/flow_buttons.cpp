@@ -122,6 +122,9 @@ void request_new_code(UiState& ui, FlowEffects& effects) {
 void switch_access(UiState& ui, FlowEffects& effects) {
     if (ui.remote_access_on) {
         if (!effects.ask_yes_no(switch_off_question)) return;
+        // The question's box held the focus meanwhile, and a status that came while it was
+        // open read the focus from there: the button pressed is the one to get it back.
+        ui.controls.focus = C::access_button;
         set_text(ui, C::access_button, "Kapatılıyor…");
     } else {
         set_text(ui, C::access_button, "Açılıyor…");

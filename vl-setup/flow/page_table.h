@@ -20,6 +20,12 @@ struct ControlText {
     std::string text;
 };
 
+// A PIN box and the label that names it on a page.
+struct PinLabel {
+    Control pin_box;
+    Control label;
+};
+
 struct PageView {
     LayoutForm layout = LayoutForm::Welcome;
     std::string title;
@@ -30,7 +36,11 @@ struct PageView {
     std::optional<std::string> second_caption;  // nullopt: second_button stays hidden
     std::vector<Control> disabled;              // shown but not enabled
     std::optional<Control> focus;               // nullopt: the focus is left where it is
+    std::vector<PinLabel> pin_labels;           // every PIN box the page shows
 };
+
+// "Velmoranth — <page title>".
+std::string window_accessible_name(const std::string& page_title);
 
 // The view of a page for the current state (last_result, remote_access_on, notice, ...).
 PageView page_view(const UiState& ui, Page page);

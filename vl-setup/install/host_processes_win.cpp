@@ -22,6 +22,7 @@ namespace {
 
 constexpr DWORD pause_after_stopping_ms = 500;
 constexpr DWORD wait_for_end_ms = 2000;
+constexpr DWORD grace_before_ending_ms = 3000;
 
 bool same_name_ignoring_case(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
@@ -43,9 +44,12 @@ std::vector<DWORD> other_processes_named(const std::wstring& image) {
     return found;
 }
 
+// A copy that is on its way out (a manager that has just handed over to this installer) is
+// given a moment to end by itself first.
 void end_process_by_id(DWORD pid) {
     UniqueHandleValue process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
     if (!process) return;
+    if (WaitForSingleObject(process.get(), grace_before_ending_ms) == WAIT_OBJECT_0) return;
     if (TerminateProcess(process.get(), 1)) WaitForSingleObject(process.get(), wait_for_end_ms);
 }
 

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "flow/flow.h"
 #include "support/pin_text.h"
 #include "support/text_win.h"
+#include "ui/accessible_names_win.h"
 
 namespace vl {
 
@@ -52,8 +54,28 @@ std::optional<Control> focused_control(const WindowParts& parts) {
     return std::nullopt;
 }
 
+namespace {
+
+// What a screen reader is told, after the controls show their new texts: the window's and the
+// PIN boxes' names (each announced when it changes), and an error line that has just appeared.
+void apply_accessibility(const WindowParts& parts, const ControlsModel& wanted,
+                         const std::string& line_before) {
+    set_accessible_name(parts.window, wanted.window_name);
+    for (Control pin : pin_boxes) {
+        if (parts.control(pin) != nullptr) {
+            set_accessible_name(parts.control(pin), wanted[pin].accessible_name);
+        }
+    }
+    const ControlModel& line = wanted[Control::message_line];
+    if (line.shown && !line.text.empty() && line.text != line_before) {
+        announce_text(parts.control(Control::message_line));
+    }
+}
+
+}  // namespace
+
 void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& applied) {
-    ui.controls.focus = focused_control(parts);
+    take_real_focus(ui.controls, focused_control(parts));
     applied.controls.focus = ui.controls.focus;
     for (Control pin : pin_boxes) {
         const std::string text = pin_box_text(window_text(parts.control(pin)));
@@ -72,6 +94,7 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     const bool suspend = changed && IsWindowVisible(window) != FALSE;
     if (suspend) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
 
+    const std::string line_before = applied.controls[Control::message_line].text;
     for (const ControlSpec& spec : control_specs) {
         const Control c = spec.control;
         apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
@@ -86,10 +109,12 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     }
     applied.controls.focus = ui.controls.focus;
 
-    if (!suspend) return;
-    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (suspend) {
+        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    apply_accessibility(parts, ui.controls, line_before);
 }
 
 }  // namespace vl

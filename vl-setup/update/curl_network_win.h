@@ -9,7 +9,8 @@
 namespace vl {
 
 // The proxy comes from the Windows settings at each call; the curl program is asked
-// "curl -V" once per process and path, and a curl that cannot be asked gets no such option.
+// "curl -V" once per process and program file (path, size, time of last change), and a curl
+// that cannot be asked gets no such option.
 CurlNetwork curl_network(const std::filesystem::path& curl, const std::string& address);
 
 }  // namespace vl
