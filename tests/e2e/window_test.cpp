@@ -8,6 +8,7 @@
 #include <climits>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "build_settings.h"
 #include "e2e/installed_host.h"
@@ -326,6 +327,90 @@ TEST_P(Window, ClientSizeCentringAndStartPositions) {
     // The PIN boxes take at most four characters.
     for (Ctl pin : {Ctl::pin_box_1, Ctl::pin_box_2, Ctl::pin_box_3})
         EXPECT_EQ(SendMessageW(ui->control(pin), EM_GETLIMITTEXT, 0, 0), 4);
+}
+
+// A RECT for a message sent to another process. Windows and Wine copy the lParam of a few
+// system messages only; for the others the pointer is read as it stands in the receiver. The
+// rectangle is written at one address in both processes, so it reads right either way.
+class RectInBothProcesses {
+public:
+    RectInBothProcesses(DWORD pid, const RECT& rect)
+        : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid)) {
+        if (process_ == nullptr) return;
+        // Each address the other process offers that is taken here stays reserved there until
+        // the end, so that the next offer is another one.
+        std::vector<void*> taken_here;
+        for (int attempt = 0; attempt < 1024 && at_ == nullptr; ++attempt) {
+            void* there = VirtualAllocEx(process_, nullptr, sizeof(RECT), MEM_RESERVE | MEM_COMMIT,
+                                         PAGE_READWRITE);
+            if (there == nullptr) break;
+            if (VirtualAlloc(there, sizeof(RECT), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) ==
+                there) {
+                at_ = there;
+            } else {
+                taken_here.push_back(there);
+            }
+        }
+        for (void* unused : taken_here) VirtualFreeEx(process_, unused, 0, MEM_RELEASE);
+        if (at_ == nullptr) return;
+        *static_cast<RECT*>(at_) = rect;
+        SIZE_T written = 0;
+        ok_ = WriteProcessMemory(process_, at_, &rect, sizeof(rect), &written) &&
+              written == sizeof(rect);
+    }
+    ~RectInBothProcesses() {
+        if (at_ != nullptr) {
+            VirtualFree(at_, 0, MEM_RELEASE);
+            VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+        }
+        if (process_ != nullptr) CloseHandle(process_);
+    }
+    RectInBothProcesses(const RectInBothProcesses&) = delete;
+    RectInBothProcesses& operator=(const RectInBothProcesses&) = delete;
+    bool ok() const { return ok_; }
+    LPARAM lparam() const { return reinterpret_cast<LPARAM>(at_); }
+
+private:
+    HANDLE process_;
+    void* at_ = nullptr;
+    bool ok_ = false;
+};
+
+// Moved to a monitor of another DPI, the window goes where the system suggests, its client
+// keeps its size in device pixels and nothing inside changes: not the places, not the fonts.
+TEST_P(Window, AnotherMonitorsDpiKeepsTheClientAndItsLayout) {
+    start();
+    const SIZE client = ui->client_size();
+    const HFONT body_font =
+        reinterpret_cast<HFONT>(SendMessageW(ui->control(Ctl::body_text), WM_GETFONT, 0, 0));
+    RECT outer{};
+    ASSERT_TRUE(GetWindowRect(ui->main(), &outer));
+    const UINT other_dpi = GetParam() == 96 ? 144 : 96;
+    // What the system suggests: the outer size scaled to the new DPI, somewhere else.
+    const float ratio = static_cast<float>(other_dpi) / static_cast<float>(GetParam());
+    const int left = outer.left + 40;
+    const int top = outer.top + 30;
+    const RECT suggested{
+        left, top, left + static_cast<int>(static_cast<float>(outer.right - outer.left) * ratio),
+        top + static_cast<int>(static_cast<float>(outer.bottom - outer.top) * ratio)};
+    RectInBothProcesses rect(app->pid(), suggested);
+    ASSERT_TRUE(rect.ok()) << GetLastError();
+    SendMessageW(ui->main(), WM_DPICHANGED, MAKEWPARAM(other_dpi, other_dpi), rect.lparam());
+
+    RECT moved{};
+    ASSERT_TRUE(GetWindowRect(ui->main(), &moved));
+    EXPECT_EQ(moved.left, suggested.left);
+    EXPECT_EQ(moved.top, suggested.top);
+    const SIZE now = ui->client_size();
+    EXPECT_EQ(now.cx, client.cx);
+    EXPECT_EQ(now.cy, client.cy);
+    EXPECT_EQ(now.cx, px(560));
+    EXPECT_EQ(now.cy, px(480));
+    expect_layout({{Ctl::main_button, 388, 416, 140, 40},
+                   {Ctl::second_button, 266, 416, 110, 40},
+                   {Ctl::body_text, 32, 104, 496, 120}});
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(ui->control(Ctl::body_text), WM_GETFONT, 0, 0)),
+              body_font);
 }
 
 // A pixel of the window's title bar right of its title, halfway down the bar; nullopt when the

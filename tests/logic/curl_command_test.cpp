@@ -10,6 +10,48 @@ TEST(CurlCommand, FixedArgumentsComeFirst) {
     EXPECT_EQ(vl::curl_arguments({"--max-time", "15", "https://o.example/x"}), expected);
 }
 
+TEST(CurlCommand, TheNetworksAdditionsComeBeforeTheCallersArguments) {
+    const std::vector<std::string> both{"-fsSL",
+                                        "--proto",
+                                        "=https",
+                                        "--tlsv1.2",
+                                        "--ssl-revoke-best-effort",
+                                        "--proxy",
+                                        "proxy.corp:8080",
+                                        "https://o.example/x"};
+    EXPECT_EQ(vl::curl_arguments({"https://o.example/x"}, {"proxy.corp:8080", true}), both);
+    const std::vector<std::string> proxy_only{"-fsSL",   "--proto",         "=https", "--tlsv1.2",
+                                              "--proxy", "proxy.corp:8080", "x"};
+    EXPECT_EQ(vl::curl_arguments({"x"}, {"proxy.corp:8080", false}), proxy_only);
+    const std::vector<std::string> plain{"-fsSL", "--proto", "=https", "--tlsv1.2", "x"};
+    EXPECT_EQ(vl::curl_arguments({"x"}, {std::nullopt, false}), plain);
+}
+
+// "--ssl-revoke-best-effort" came with curl 7.70; older builds refuse the whole command line.
+TEST(CurlCommand, RevocationBestEffortOnlyForSchannelCurlFrom770) {
+    struct Case {
+        const char* version_output;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"curl 8.4.0 (Windows) libcurl/8.4.0 Schannel WinIDN\r\nRelease-Date: 2023-10-11\r\n",
+         true},
+        {"curl 7.70.0 (x86_64-pc-win32) libcurl/7.70.0 Schannel\n", true},
+        {"curl 10.0.0 (Windows) libcurl/10.0.0 Schannel", true},
+        {"curl 7.69.1 (Windows) libcurl/7.69.1 Schannel\r\n", false},
+        {"curl 7.55.1 (Windows) libcurl/7.55.1 WinSSL\r\n", false},
+        {"curl 8.5.0 (x86_64-w64-mingw32) libcurl/8.5.0 OpenSSL/3.2.0\n", false},
+        {"curl 8.4.0 (Windows) libcurl/8.4.0 WinIDN\r\nFeatures: Schannel\r\n", false},
+        {"", false},
+        {"curl x.y (Windows) Schannel", false},
+        {"curl 7 (Windows) Schannel", false},
+        {"libcurl 8.4.0 Schannel", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vl::takes_revoke_best_effort(c.version_output), c.takes) << c.version_output;
+    }
+}
+
 TEST(CurlCommand, FailureTextTrimsUnicodeSpaceAndKeepsTheRest) {
     struct Case {
         std::string err;

@@ -223,6 +223,31 @@ TEST(UpdateReports, DownloadFailureAndStartFailureAreReported) {
     EXPECT_EQ(fx.destroys, 0);
 }
 
+// The reason of a failed check is kept: the next press shows it, then checks again. A check
+// that did not fail leaves nothing to show.
+TEST(UpdateButton, APressAfterAFailedCheckShowsWhyThenChecksAgain) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    fx = RecordingEffects{};
+    const std::string why =
+        "sunucuya ulaşılamadı (curl: (35) schannel: next InitializeSecurityContext failed: "
+        "CRYPT_E_NO_REVOCATION_CHECK (0x80092012))";
+    vl::on_update_report(ui, fx, vl::update_report::CheckFailed{why});
+    EXPECT_TRUE(fx.boxes.empty());  // nothing pops up by itself
+    EXPECT_EQ(text(ui, C::update_button), "Güncellemeleri denetle");
+
+    click(ui, fx, C::update_button);
+    ASSERT_EQ(fx.boxes.size(), 1u);
+    EXPECT_EQ(fx.boxes[0], (Box{"Güncelleme denetlenemedi:\n\n" + why, vl::BoxIcon::Warning}));
+    EXPECT_EQ(fx.update_checks, 1);
+    EXPECT_EQ(ui.update_state, (vl::UpdateState{UpdatePhase::Checking, {}, {}}));
+
+    vl::on_update_report(ui, fx, vl::update_report::UpToDate{});
+    click(ui, fx, C::update_button);
+    EXPECT_EQ(fx.boxes.size(), 1u);
+    EXPECT_EQ(fx.update_checks, 2);
+}
+
 TEST(UpdateButton, WhatAPressDoesInEachState) {
     RecordingEffects fx;
     auto ui = unlocked_manager(fx);
@@ -242,6 +267,7 @@ TEST(UpdateButton, WhatAPressDoesInEachState) {
     vl::on_update_report(ui, fx, vl::update_report::CheckFailed{"x"});
     click(ui, fx, C::update_button);
     EXPECT_EQ(fx.update_checks, 2);
+    fx.boxes.clear();  // the failure's reason (its own test below)
 
     vl::on_update_report(ui, fx, vl::update_report::Available{release});
     click(ui, fx, C::update_button);

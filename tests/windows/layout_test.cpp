@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "install/layout_win.h"
+#include "support/text_win.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -147,15 +148,46 @@ TEST_F(SendToFolders, AnUnreadableEntrySkipsOnlyThatEntry) {
     EXPECT_EQ(sorted(found), sorted({send_to(L"Other"), send_to(L"Owner")}));
 }
 
-TEST(PathComparison, ComponentsWithExactCase) {
-    EXPECT_TRUE(vl::same_path_components(L"C:\\Program Files\\Velmoranth",
-                                         L"C:/Program Files/Velmoranth/"));
-    EXPECT_FALSE(vl::same_path_components(L"C:\\Program Files\\velmoranth",
-                                          L"C:\\Program Files\\Velmoranth"));
-    EXPECT_TRUE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncelleme\\x.exe",
+TEST(PathComparison, ComponentsAsWindowsComparesFileNames) {
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {L"C:\\Program Files\\Velmoranth", L"C:/Program Files/Velmoranth/", true},
+        {L"c:\\program files\\velmoranth", L"C:\\Program Files\\Velmoranth", true},
+        {L"C:\\Yedek\\Klasör", L"C:\\YEDEK\\KLASÖR", true},
+        {L"C:\\Program Files\\Velmoranth2", L"C:\\Program Files\\Velmoranth", false},
+        {L"C:\\Program Files", L"C:\\Program Files\\Velmoranth", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vl::same_path_components(c.a, c.b), c.same)
+            << vl::narrow(c.a) << " / " << vl::narrow(c.b);
+    }
+    EXPECT_TRUE(vl::path_starts_with(L"c:\\p\\VELMORANTH\\Guncelleme\\x.exe",
                                      L"C:\\P\\Velmoranth\\guncelleme"));
     EXPECT_FALSE(vl::path_starts_with(L"C:\\P\\Velmoranth\\guncellemeX\\x.exe",
                                       L"C:\\P\\Velmoranth\\guncelleme"));
+}
+
+// The same folder named by its 8.3 short name and by its long name.
+TEST(PathComparison, ShortNameMatchesTheLongName) {
+    TempDir dir;
+    const fs::path long_folder = dir / L"Uzun Klasör Adı" / L"Velmoranth Kurulumu";
+    fs::create_directories(long_folder);
+    wchar_t buffer[MAX_PATH * 2];
+    const DWORD n = GetShortPathNameW(long_folder.c_str(), buffer, MAX_PATH * 2);
+    ASSERT_NE(n, 0u) << GetLastError();
+    const fs::path short_folder(std::wstring(buffer, n));
+    if (short_folder.filename() == long_folder.filename()) {
+        GTEST_SKIP() << "this volume keeps no 8.3 names";
+    }
+    EXPECT_TRUE(vl::same_path_components(short_folder, long_folder))
+        << vl::narrow(short_folder.wstring());
+    EXPECT_TRUE(vl::path_starts_with(long_folder / L"Velmoranth.exe", short_folder));
+    EXPECT_TRUE(vl::path_starts_with(short_folder / L"guncelleme" / L"yeni.exe", long_folder));
+    EXPECT_FALSE(vl::same_path_components(short_folder, long_folder.parent_path()));
 }
 
 }  // namespace

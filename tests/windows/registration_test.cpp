@@ -1,11 +1,15 @@
 // The installed-programs entry, the shortcuts and the install folder's access list, written to
 // the real registry and file system of the Wine prefix and read back.
 #include <gtest/gtest.h>
+#include <windows.h>
+// after windows.h, which it needs
+#include <aclapi.h>
 
 #include "install/folder_access_win.h"
 #include "install/shortcuts_win.h"
 #include "install/uninstall_entry_win.h"
 #include "support/registration_readback.h"
+#include "support/text_win.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -99,6 +103,63 @@ TEST(FolderAccess, NothingIsAppliedWhenTheCurrentRulesCannotBeRead) {
     ASSERT_TRUE(from_none);  // read fine, but no list at all: the three grants
     EXPECT_EQ(protected_dacl_sddl(reinterpret_cast<const ACL*>(from_none->data())),
               L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
+}
+
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The folder's own access list, or null (with `sd` to free) when it cannot be read.
+const ACL* folder_dacl(const fs::path& dir, PSECURITY_DESCRIPTOR& sd) {
+    PACL dacl = nullptr;
+    sd = nullptr;
+    if (GetNamedSecurityInfoW(dir.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return dacl;
+}
+
+// Where the system keeps access lists: what restrict_folder_access applied, read back from the
+// folder, is the list it built from the folder's rules before (an explicit rule of another
+// account kept, the inherited ones gone, the three grants), and protected from inheritance.
+TEST(FolderAccess, TheAppliedRulesReadBackFromTheFolder) {
+    if (under_wine()) GTEST_SKIP() << "Wine stores no access list (the built list is tested above)";
+    TempDir dir;
+    PSECURITY_DESCRIPTOR given = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:(A;OICI;FR;;;WD)", SDDL_REVISION_1, &given, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL given_dacl = nullptr;
+    GetSecurityDescriptorDacl(given, &present, &given_dacl, &defaulted);
+    ASSERT_EQ(
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(dir.path().c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION, nullptr, nullptr, given_dacl, nullptr),
+        static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(given);
+
+    PSECURITY_DESCRIPTOR before = nullptr;
+    const ACL* current = folder_dacl(dir.path(), before);
+    ASSERT_NE(current, nullptr);
+    const auto wanted = vl::install_folder_acl(current);
+    LocalFree(before);
+    ASSERT_TRUE(wanted);
+
+    vl::restrict_folder_access(dir.path());
+
+    PSECURITY_DESCRIPTOR after = nullptr;
+    const ACL* applied = folder_dacl(dir.path(), after);
+    ASSERT_NE(applied, nullptr);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(after, &control, &revision);
+    const std::wstring applied_text = protected_dacl_sddl(applied);
+    LocalFree(after);
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "the folder still inherits from its parent";
+    EXPECT_EQ(applied_text, protected_dacl_sddl(reinterpret_cast<const ACL*>(wanted->data())));
+    EXPECT_EQ(applied_text.rfind(L"D:P(A;OICI;FR;;;WD)", 0), 0u) << vl::narrow(applied_text);
+    EXPECT_EQ(applied_text.find(L"ID;"), std::wstring::npos) << vl::narrow(applied_text);
 }
 
 TEST(FolderAccess, ApplyingToARealFolderIsQuiet) {

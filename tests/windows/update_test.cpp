@@ -103,10 +103,17 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
             << "run through with_https_server.sh (ctest's update test)";
+        // A curl that is not asked to pass over revocation checks, also on Windows.
+        version_ = std::make_unique<ScopedEnv>(L"VL_TEST_CURL_VERSION",
+                                               L"curl 8.5.0 (x86_64-w64-mingw32) OpenSSL/3.2.0");
         curl_ = std::make_unique<vltest::CurlStandIn>();
         ASSERT_TRUE(curl_->ok());
     }
-    static void TearDownTestSuite() { curl_.reset(); }
+    static void TearDownTestSuite() {
+        curl_.reset();
+        version_.reset();
+    }
+    static inline std::unique_ptr<ScopedEnv> version_;
     static inline std::unique_ptr<vltest::CurlStandIn> curl_;
 
     void SetUp() override {
@@ -367,7 +374,12 @@ TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
 
     std::ifstream in(log);
     std::vector<nlohmann::json> calls;
-    for (std::string line; std::getline(in, line);) calls.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);) {
+        // The first fetch of a process asks "curl -V" (its own test is UpdateNetwork's).
+        if (nlohmann::json::parse(line) != nlohmann::json::array({"-V"})) {
+            calls.push_back(nlohmann::json::parse(line));
+        }
+    }
     const nlohmann::json fixed = {"-fsSL", "--proto", "=https", "--tlsv1.2"};
     auto with_fixed = [&](std::initializer_list<std::string> tail) {
         nlohmann::json all = fixed;

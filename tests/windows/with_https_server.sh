@@ -40,7 +40,10 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
     -addext "subjectAltName=$names" -keyout "$work/key.pem" -out "$work/cert.pem" \
     >/dev/null 2>&1
 mkdir "$work/root"
-python3 "$here/../support/https_server.py" --root "$work/root" --cert "$work/cert.pem" \
+# run-tests.cmd hands over the Python it found (a Windows path); python3 elsewhere.
+python=${VL_PYTHON:-python3}
+if [ -n "${VL_PYTHON:-}" ] && command -v cygpath >/dev/null 2>&1; then python=$(cygpath -u "$VL_PYTHON"); fi
+"$python" "$here/../support/https_server.py" --root "$work/root" --cert "$work/cert.pem" \
     --key "$work/key.pem" --port-file "$work/port" </dev/null >"$work/server.log" 2>&1 &
 server_pid=$!
 

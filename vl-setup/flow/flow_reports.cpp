@@ -32,7 +32,10 @@ bool apply_report(UiState& ui, FlowEffects& effects, const UpdateReport& report)
     } else if (std::holds_alternative<update_report::UpToDate>(report)) {
         ui.update_state = UpdateState{UpdatePhase::UpToDate, {}};
     } else if (std::holds_alternative<update_report::CheckFailed>(report)) {
-        ui.update_state = UpdateState{UpdatePhase::Idle, {}};  // the text is not shown
+        // Kept for the next press: behind a proxy or a blocked revocation check the button
+        // alone would never say why it keeps failing.
+        ui.update_state =
+            UpdateState{UpdatePhase::Idle, {}, std::get<update_report::CheckFailed>(report).text};
     } else {
         return download_finished(ui, effects, std::get<update_report::DownloadFinished>(report));
     }
@@ -102,6 +105,10 @@ void press_update_button(UiState& ui, FlowEffects& effects) {
             return;
         case UpdatePhase::UpToDate:
         case UpdatePhase::Idle:
+            if (!ui.update_state.failure.empty()) {
+                effects.message_box("Güncelleme denetlenemedi:\n\n" + ui.update_state.failure,
+                                    BoxIcon::Warning);
+            }
             start_update_check(ui, effects);
             return;
         case UpdatePhase::Available: {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "support/ascii_case.h"
 #include "support/json_text.h"
 
 namespace vl {
@@ -372,14 +373,6 @@ std::uint8_t hex_value(char c) {
     if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
     return static_cast<std::uint8_t>(c - 'A' + 10);
 }
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // Fixed-width decimal field; false when any of the characters is not a digit.
 bool digits(std::string_view text, std::size_t at, std::size_t count, int& out) {
@@ -556,7 +549,7 @@ std::string encode_frame(std::string_view body) {
 }
 
 std::optional<Uuid> parse_uuid(std::string_view text) {
-    if (text.size() == 45 && equal_ignoring_case(text.substr(0, 9), "urn:uuid:"))
+    if (text.size() == 45 && equal_ignoring_ascii_case(text.substr(0, 9), "urn:uuid:"))
         text.remove_prefix(9);
     else if (text.size() == 38 && text.front() == '{' && text.back() == '}')
         text = text.substr(1, 36);

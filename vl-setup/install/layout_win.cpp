@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "install/layout_names.h"
+#include "support/ascii_case.h"
 #include "support/known_folder_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
@@ -28,11 +29,33 @@ std::vector<std::wstring> components(const fs::path& p) {
     return out;
 }
 
-bool equal_ascii_case_insensitive(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+// Windows compares file names ordinally without letter case (NTFS names are case-insensitive).
+bool same_name(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The long form of a path, so that an 8.3 short name ("PROGRA~1") names its folder the same
+// way. A tail that does not exist yet is kept as written after the long form of what exists.
+fs::path long_form(const fs::path& p) {
+    DWORD size = GetLongPathNameW(p.c_str(), nullptr, 0);
+    if (size != 0) {
+        std::wstring out(size, L'\0');
+        size = GetLongPathNameW(p.c_str(), out.data(), size);
+        if (size != 0 && size < out.size()) {
+            out.resize(size);
+            return out;
+        }
+    }
+    const fs::path parent = p.parent_path();
+    if (!p.has_filename() || parent.empty() || parent == p) return p;
+    return long_form(parent) / p.filename();
+}
+
+bool same_components(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b,
+                     std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!same_name(a[i], b[i])) return false;
     }
     return true;
 }
@@ -144,8 +167,7 @@ void add_profile_send_to_folders(const std::function<std::optional<Result<fs::pa
         if (!is_existing_directory(candidate)) continue;
         std::string text = display_text(candidate);
         bool known = false;
-        for (const auto& seen : found_text)
-            known = known || equal_ascii_case_insensitive(seen, text);
+        for (const auto& seen : found_text) known = known || equal_ignoring_ascii_case(seen, text);
         if (known) continue;
         found_text.push_back(std::move(text));
         found.push_back(std::move(candidate));
@@ -155,14 +177,15 @@ void add_profile_send_to_folders(const std::function<std::optional<Result<fs::pa
 std::string display_text(const fs::path& path) { return narrow(path.native()); }
 
 bool same_path_components(const fs::path& a, const fs::path& b) {
-    return components(a) == components(b);
+    const auto left = components(long_form(a));
+    const auto right = components(long_form(b));
+    return left.size() == right.size() && same_components(left, right, left.size());
 }
 
 bool path_starts_with(const fs::path& path, const fs::path& folder) {
-    const auto whole = components(path);
-    const auto head = components(folder);
-    if (head.size() > whole.size()) return false;
-    return std::equal(head.begin(), head.end(), whole.begin());
+    const auto whole = components(long_form(path));
+    const auto head = components(long_form(folder));
+    return head.size() <= whole.size() && same_components(head, whole, head.size());
 }
 
 }  // namespace vl

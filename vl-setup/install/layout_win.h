@@ -56,7 +56,8 @@ void add_profile_send_to_folders(const std::function<std::optional<Result<fs::pa
 // non-Unicode part replaced by U+FFFD.
 std::string display_text(const fs::path& path);
 
-// Component-by-component equality with exact text (letter case counts); separators and a
+// Component-by-component equality as Windows compares file names: of the long forms of both
+// (an 8.3 short name matches its long name), ordinally without letter case; separators and a
 // trailing separator do not matter.
 bool same_path_components(const fs::path& a, const fs::path& b);
 // True when `path` lies inside `folder` or equals it, by the same comparison.

@@ -1,7 +1,8 @@
 #include "support/command_line.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "support/ascii_case.h"
 
 namespace vl {
 
@@ -16,16 +17,9 @@ std::string_view file_name_of(std::string_view program) {
     return slash == std::string_view::npos ? program : program.substr(slash + 1);
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool is_cmd(std::string_view program) {
     const std::string_view name = file_name_of(program);
-    return equals_ignoring_case(name, "cmd") || equals_ignoring_case(name, "cmd.exe");
+    return equal_ignoring_ascii_case(name, "cmd") || equal_ignoring_ascii_case(name, "cmd.exe");
 }
 
 }  // namespace
@@ -78,7 +72,7 @@ std::optional<std::string> build_command_line(std::string_view program,
             continue;
         }
         line += quote_argument(argument);
-        if (cmd && !script_done && equals_ignoring_case(argument, "/c")) script_next = true;
+        if (cmd && !script_done && equal_ignoring_ascii_case(argument, "/c")) script_next = true;
     }
     return line;
 }

@@ -147,6 +147,10 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
                 return false;
             answer = 0;
             return true;
+        case WM_DPICHANGED:
+            keep_client_size(s.parts, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+            answer = 0;
+            return true;
         case WM_CLOSE:
             drive(s, [&] { on_close_box(s.ui, s.effects); });
             answer = 0;

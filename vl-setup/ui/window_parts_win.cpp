@@ -141,6 +141,26 @@ void place(HWND control, const DipRect& r, float scale) {
 
 }  // namespace
 
+void keep_client_size(const WindowParts& parts, UINT dpi, const RECT& suggested) {
+    const int width = dip(client_width_dip, parts.scale);
+    const int height = dip(client_height_dip, parts.scale);
+    RECT outer{0, 0, width, height};
+    grow_by_frame(outer, dpi);
+    const int outer_width = outer.right - outer.left;
+    const int outer_height = outer.bottom - outer.top;
+    SetWindowPos(parts.window, nullptr, suggested.left, suggested.top, outer_width, outer_height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame the system actually drew decides: where it differs from the one measured for
+    // the new DPI (the window's own DPI not switched yet), the difference is made up.
+    RECT client{};
+    if (!GetClientRect(parts.window, &client)) return;
+    const int wider = width - (client.right - client.left);
+    const int taller = height - (client.bottom - client.top);
+    if (wider == 0 && taller == 0) return;
+    SetWindowPos(parts.window, nullptr, 0, 0, outer_width + wider, outer_height + taller,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HICON make_product_icon() {
     std::vector<std::uint8_t> image = render_icon_image(32);
     if (image.empty()) return nullptr;

@@ -40,6 +40,10 @@ struct WindowParts {
 // position, fonts, controls, brushes, icon, PIN limits, start positions.
 WindowParts build_window_parts(HWND window);
 
+// On a move to a monitor of another DPI: the client keeps its size in device pixels (the layout
+// and fonts stay as made), inside the frame of the new DPI, at the suggested position.
+void keep_client_size(const WindowParts& parts, UINT dpi, const RECT& suggested);
+
 // The 32 x 32 product icon as an icon handle, or null.
 HICON make_product_icon();
 

@@ -5,10 +5,32 @@
 
 namespace vl {
 
-std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments) {
+std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments,
+                                        const CurlNetwork& network) {
     std::vector<std::string> args{"-fsSL", "--proto", "=https", "--tlsv1.2"};
+    if (network.revoke_best_effort) args.push_back("--ssl-revoke-best-effort");
+    if (network.proxy) args.insert(args.end(), {"--proxy", *network.proxy});
     args.insert(args.end(), caller_arguments.begin(), caller_arguments.end());
     return args;
+}
+
+bool takes_revoke_best_effort(std::string_view version_output) {
+    // "curl 8.4.0 (Windows) libcurl/8.4.0 Schannel WinIDN": the first line names the version
+    // and the TLS back ends.
+    const std::string_view line = version_output.substr(0, version_output.find_first_of("\r\n"));
+    if (!line.starts_with("curl ")) return false;
+    unsigned major = 0, minor = 0;
+    std::size_t at = 5;
+    const auto number = [&](unsigned& out) {
+        const std::size_t start = at;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - start < 6) {
+            out = out * 10 + static_cast<unsigned>(line[at++] - '0');
+        }
+        return at > start;
+    };
+    if (!number(major) || at >= line.size() || line[at++] != '.' || !number(minor)) return false;
+    const bool recent = major > 7 || (major == 7 && minor >= 70);
+    return recent && line.find("Schannel") != std::string_view::npos;
 }
 
 std::string curl_failure_text(std::string_view stderr_bytes) {

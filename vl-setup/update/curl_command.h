@@ -2,15 +2,31 @@
 // How curl is asked for a document and how its failure reads.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vl {
 
-// "-fsSL --proto =https --tlsv1.2" and then the caller's arguments: fail on an HTTP error
-// status, print only errors, follow redirects, HTTPS only (also when redirected), TLS 1.2+.
-std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments);
+// What the machine's network asks of every fetch.
+struct CurlNetwork {
+    // "--proxy": the proxy Windows would use for the address (curl reads no Windows setting).
+    std::optional<std::string> proxy;
+    // "--ssl-revoke-best-effort": where revocation lists cannot be reached (many company
+    // networks), Schannel would otherwise refuse every certificate.
+    bool revoke_best_effort = false;
+};
+
+// "-fsSL --proto =https --tlsv1.2", what the network asks, and then the caller's arguments:
+// fail on an HTTP error status, print only errors, follow redirects, HTTPS only (also when
+// redirected), TLS 1.2+.
+std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments,
+                                        const CurlNetwork& network = {});
+
+// From the output of "curl -V": true for curl 7.70 or later built with Schannel, the first
+// that takes "--ssl-revoke-best-effort"; false for any other curl or text that does not read.
+bool takes_revoke_best_effort(std::string_view version_output);
 
 // "sunucuya ulaşılamadı (" + curl's standard error, lossy UTF-8, white space trimmed + ")"
 std::string curl_failure_text(std::string_view stderr_bytes);

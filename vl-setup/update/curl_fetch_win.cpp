@@ -13,6 +13,7 @@
 #include "install/layout_win.h"
 #include "support/command_runner_win.h"
 #include "update/curl_command.h"
+#include "update/curl_network_win.h"
 
 namespace vl {
 
@@ -62,9 +63,12 @@ Result<std::string> curl_fetch(const std::vector<std::string>& arguments, std::s
                                const std::filesystem::path& output_file) {
     std::vector<std::string> limited{"--max-filesize", std::to_string(max_bytes)};
     limited.insert(limited.end(), arguments.begin(), arguments.end());
+    const std::string address = arguments.empty() ? std::string() : arguments.back();
     RunLimits limits{.time = curl_time_limit(arguments), .output = max_bytes, .watch = {}};
     if (!output_file.empty()) limits.watch = size_watch(output_file, max_bytes);
-    const auto run = run_captured(display_text(curl_program()), curl_arguments(limited), limits);
+    const auto run =
+        run_captured(display_text(curl_program()),
+                     curl_arguments(limited, curl_network(curl_program(), address)), limits);
     if (!run && (run.error().over_limit || run.error().stopped))
         return fail(Error("sunucuya ulaşılamadı", {size_limit_cause(max_bytes)}));
     if (!run) return fail(run.error().wrapped("curl.exe çalıştırılamadı"));

@@ -13,7 +13,8 @@ namespace vl {
 // the system cannot tell its folder.
 std::filesystem::path curl_program();
 
-// Runs curl hidden with the fixed arguments, "--max-filesize" max_bytes and then these; its
+// Runs curl hidden with the fixed arguments, what the network asks (the system's proxy for the
+// address, which is the last argument), "--max-filesize" max_bytes and then these; its
 // standard output on exit code 0. Fails with "curl.exe çalıştırılamadı" (cause: the launch
 // error) or with "sunucuya ulaşılamadı (" + curl's trimmed error text + ")". A document larger
 // than max_bytes fails the same way, with size_limit_cause as the cause; standard output is

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_settings.h"
+#include "support/ascii_case.h"
 #include "support/json_text.h"
 #include "support/utf.h"
 
@@ -22,12 +23,6 @@ std::string without_leading_marks(std::string text) {
 
 bool is_ascii_letter_or_digit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-void lower_ascii(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
 }
 
 // A member that is absent or not a string counts as missing.
@@ -96,7 +91,7 @@ Result<UpdateRelease> read_manifest(std::string_view body) {
     if (!file) return fail(file.error());
     release.file = std::move(*file);
 
-    lower_ascii(release.sha256);
+    release.sha256 = ascii_lowered(release.sha256);
     if (!is_digest_text(release.sha256)) return fail("sürüm bilgisindeki karma geçersiz");
     if (!is_release_file_name(release.file)) return fail("sürüm bilgisindeki dosya adı geçersiz");
     return release;

@@ -1,0 +1,71 @@
+#include "update/proxy_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+TEST(ProxyChoice, HostOfAnAddress) {
+    struct Case {
+        const char* address;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"https://velmoranth.example/indir/version.json", "velmoranth.example"},
+        {"https://127.0.0.1:8443/site/indir/version.json", "127.0.0.1"},
+        {"https://user:pw@Host.Example:443?x", "Host.Example"},
+        {"https://[::1]:8443/x", "[::1]"},
+        {"velmoranth.example/indir", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vl::host_of(c.address), c.host) << c.address;
+}
+
+TEST(ProxyChoice, TheHttpsEntryThenOneWithoutAScheme) {
+    struct Case {
+        const char* list;
+        std::optional<std::string> proxy;
+    };
+    const Case cases[] = {
+        {"proxy.corp:8080", "proxy.corp:8080"},
+        {"http=h:1;https=s:2;ftp=f:3", "s:2"},
+        {"HTTPS=s:2 h:1", "s:2"},
+        {"http=h:1;plain:3;https=s:2", "s:2"},
+        {"http=h:1;plain:3", "plain:3"},
+        {"  first:1 ; second:2 ", "first:1"},
+        {"http=h:1;ftp=f:3", std::nullopt},
+        {"https=", std::nullopt},
+        {"", std::nullopt},
+        {"http://proxy.corp:8080", "http://proxy.corp:8080"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vl::proxy_for_https(c.list), c.proxy) << c.list;
+}
+
+TEST(ProxyChoice, BypassListAsWindowsReadsIt) {
+    struct Case {
+        const char* list;
+        const char* host;
+        bool bypassed;
+    };
+    const Case cases[] = {
+        {"", "velmoranth.example", false},
+        {"<local>", "intranet", true},
+        {"<local>", "velmoranth.example", false},
+        {"*.example", "velmoranth.example", true},
+        {"*.EXAMPLE", "Velmoranth.Example", true},
+        {"*.corp;velmoranth.*", "velmoranth.example", true},
+        {"*.corp, 10.*", "10.1.2.3", true},
+        {"*.corp 10.*", "11.1.2.3", false},
+        {"https://*.example:443", "velmoranth.example", true},
+        {"velmoranth.exam", "velmoranth.example", false},
+        {"v*m*e", "velmoranth.example", true},
+        // Loopback goes direct unless the list takes that away.
+        {"", "127.0.0.1", true},
+        {"", "localhost", true},
+        {"", "[::1]", true},
+        {"<-loopback>", "127.0.0.1", false},
+        {"<-loopback>;127.0.0.1", "127.0.0.1", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vl::bypasses_proxy(c.list, c.host), c.bypassed) << c.list << " / " << c.host;
+    }
+}
