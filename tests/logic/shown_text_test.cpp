@@ -84,9 +84,10 @@ TEST(ShownText, EveryControlCharacterBecomesTheReplacementCharacter) {
     const auto shown = [&](char16_t c) { return vl::shown_text("a" + utf8(c) + "z", 32); };
     for (char16_t c = 0x00; c <= 0x1F; ++c) EXPECT_EQ(shown(c), "a" + fffd + "z") << int(c);
     for (char16_t c = 0x7F; c <= 0x9F; ++c) EXPECT_EQ(shown(c), "a" + fffd + "z") << int(c);
-    for (const char16_t kept : {u' ', u'~', u'\u00A0'}) {
+    for (const char16_t kept : {u' ', u'~', u'\u00A1'}) {
         EXPECT_EQ(shown(kept), "a" + utf8(kept) + "z") << int(kept);
     }
+    EXPECT_EQ(shown(u'\u00A0'), "a z");  // the first after the range: a space, shown plain
 }
 
 }  // namespace
