@@ -56,6 +56,8 @@ UiStateSlot& ui_state_slot() {
 template <typename Event>
 void drive(WindowSession& s, Event&& event) {
     read_real_controls(s.parts, s.ui, s.applied);
+    // Zone rules fresh for each event, looked up once however many sessions it shows.
+    s.ui.local_clock = machine_local_clock_for_one_status();
     event();
     if (s.destroyed) return;  // the flow destroyed the window
     apply_model(s.parts, s.ui, s.applied);
@@ -228,7 +230,6 @@ void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks&
                                       false,
                                       {},
                                       {}};
-    session->ui.local_clock = machine_local_clock;
     session->applied = model_at_creation(session->ui);
     ui_state_slot().publish(session);
 }
