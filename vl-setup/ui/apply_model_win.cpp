@@ -93,6 +93,7 @@ void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& app
     ui.controls.focus = focused_control(parts);
     applied.controls.focus = ui.controls.focus;
     for (Control pin : pin_boxes) {
+        if (parts.control(pin) == nullptr) continue;  // not made yet: holds nothing
         const std::string text = pin_box_text(window_text(parts.control(pin)));
         ui.controls[pin].text = text;
         applied.controls[pin].text = text;
@@ -115,6 +116,8 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
 
     for (const ControlSpec& spec : control_specs) {
         const Control c = spec.control;
+        // One not made yet keeps its initial state in applied until it is made.
+        if (parts.control(c) == nullptr) continue;
         apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
     }
     applied.controls.framed_areas = ui.controls.framed_areas;
@@ -131,6 +134,15 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void apply_model_to_new_controls(const WindowParts& parts, const UiState& ui, AppliedModel& applied,
+                                 const ControlSet& made) {
+    for (const ControlSpec& spec : control_specs) {
+        const Control c = spec.control;
+        if (!made[index_of(c)] || parts.control(c) == nullptr) continue;
+        apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
+    }
 }
 
 }  // namespace vl

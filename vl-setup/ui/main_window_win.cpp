@@ -60,6 +60,10 @@ void drive(WindowSession& s, Event&& event) {
     s.ui.local_clock = machine_local_clock_for_one_status();
     event();
     if (s.destroyed) return;  // the flow destroyed the window
+    // The controls the page shows, if they are not made yet (the rest come after the first
+    // paint), and the page title, whose hidden control holds the text the window paints.
+    create_controls(s.parts,
+                    [&](Control c) { return s.ui.controls[c].shown || c == Control::page_title; });
     apply_model(s.parts, s.ui, s.applied);
 }
 
@@ -238,6 +242,16 @@ void start_pages(bool press_main_at_once) {
     WindowSession* session = ui_state_slot().get();
     if (session == nullptr) return;
     drive(*session, [&] { start_flow(session->ui, session->effects, press_main_at_once); });
+}
+
+void finish_main_window() {
+    WindowSession* session = ui_state_slot().get();
+    if (session == nullptr || session->destroyed) return;
+    ControlSet made{};
+    for (const ControlSpec& spec : control_specs)
+        made[index_of(spec.control)] = session->parts.control(spec.control) == nullptr;
+    create_controls(session->parts, [](Control) { return true; });
+    apply_model_to_new_controls(session->parts, session->ui, session->applied, made);
 }
 
 }  // namespace vl
