@@ -127,6 +127,14 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
                              s.background);
             answer = 1;
             return true;
+        case WM_SHOWWINDOW:
+            // Hidden, the window may stay resident for days: its painted layers (a few MB)
+            // are let go, and made again at the next paint.
+            if (wparam == FALSE) {
+                s.background.clear();
+                s.buttons.clear();
+            }
+            return false;
         case WM_DRAWITEM:
             on_draw_item(s, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
             answer = TRUE;

@@ -105,6 +105,13 @@ bool StaticBackground::copy_to(HDC dc, const WindowParts& parts, int width, int 
     return BitBlt(dc, 0, 0, width, height, dc_.get(), 0, 0, SRCCOPY) != FALSE;
 }
 
+void StaticBackground::clear() {
+    dc_.reset();  // first, so that the bitmap is no longer selected when it is deleted
+    bitmap_.reset();
+    width_ = 0;
+    height_ = 0;
+}
+
 void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames,
                       StaticBackground& layer) {
     RECT client{};

@@ -21,6 +21,9 @@ public:
     // Copies the layer into dc at (0, 0); false when it could not be made.
     bool copy_to(HDC dc, const WindowParts& parts, int width, int height);
 
+    // Lets the layer go (it is made again at the next copy).
+    void clear();
+
 private:
     UniqueDc dc_;
     UniqueGdiObject bitmap_;
@@ -43,6 +46,9 @@ class ButtonImages {
 public:
     void draw(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts);
 
+    // Lets every image go.
+    void clear() { images_.clear(); }
+
 private:
     struct Image {
         int width;
@@ -50,8 +56,8 @@ private:
         bool accent;
         UINT state;  // the pressed, disabled and focus bits
         std::wstring caption;
+        UniqueGdiObject bitmap;  // before dc: the bitmap is deleted once its DC is gone
         UniqueDc dc;
-        UniqueGdiObject bitmap;
     };
     const Image* find(const Image& wanted) const;
 
