@@ -158,6 +158,8 @@ private:
         }
         open_.push_back(node_of(kind));
         open_.back().name = std::exchange(pending_name_, {});
+        // Room for a session's members at once: a status may list a thousand sessions.
+        if (kind == Kind::object) open_.back().children.reserve(8);
         return true;
     }
 
@@ -297,6 +299,7 @@ Result<ServiceToTray> read_status(const Node& root) {
     const Node* sessions = in.array("active_sessions");
     status.remote_pin_locked = in.boolean("remote_pin_locked");
     if (in.problem) return rejected(*in.problem);
+    status.active_sessions.reserve(sessions->children.size());
     for (const Node& entry : sessions->children) {
         if (entry.kind != Kind::object)
             return rejected("\"active_sessions\" öğesi bir nesne değil");
