@@ -69,9 +69,9 @@ void swap_in_fake_service(const fs::path& fake, const fs::path& folder) {
     ControlService(service.h, SERVICE_CONTROL_STOP, &status);
     require(vltest::wait_for_state(SERVICE_STOPPED, 20s), "stop the host service");
     const std::wstring line = vltest::quoted(fake) + L" --service " + vltest::quoted(folder);
-    require(ChangeServiceConfigW(service.h, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                 SERVICE_NO_CHANGE, line.c_str(), nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr) != FALSE,
+    require(ChangeServiceConfigW(service.h, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                 line.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr) != FALSE,
             "point the host service at the fake one");
     require(StartServiceW(service.h, 0, nullptr) != FALSE, "start the fake service");
     require(vltest::wait_for_state(SERVICE_RUNNING), "fake service running");
@@ -140,9 +140,9 @@ public:
         write_file(folder_ / L"manager", std::to_string(app_->pid()));
         ui_->set_text(Ctl::pin_box_1, pin);
         ui_->click(Ctl::main_button);
-        require(vltest::wait_until([&] { return ui_->text(Ctl::page_title) == manager_title; },
-                                   30s),
-                "manager page");
+        require(
+            vltest::wait_until([&] { return ui_->text(Ctl::page_title) == manager_title; }, 30s),
+            "manager page");
         event_ = OpenEventW(SYNCHRONIZE, FALSE, L"Global\\VelmoranthBenchSessionWritten");
         require(event_ != nullptr, "the fake service's event");
     }

@@ -38,7 +38,8 @@ long long number_in(const fs::path& file) {
 
 std::string session_json(long long i, long long count) {
     char text[512];
-    const std::string label = i == 0 ? "bench-" + std::to_string(count) : "Dizüstü " + std::to_string(i);
+    const std::string label =
+        i == 0 ? "bench-" + std::to_string(count) : "Dizüstü " + std::to_string(i);
     std::snprintf(text, sizeof text,
                   R"({"session_id":"00000000-0000-4000-8000-%012lld","controller_label":"%s",)"
                   R"("user_email":"kullanici%lld@example.com","client_ip":"10.0.%lld.%lld",)"
@@ -49,10 +50,9 @@ std::string session_json(long long i, long long count) {
 }
 
 std::string status_body(long long sessions, long long count) {
-    std::string body =
-        R"({"op":"status","signaling_online":true,"remote_access_enabled":true,)"
-        R"("locked_by_host":false,"paired":true,"display_code":"123 456",)"
-        R"("remote_pin_locked":false,"active_sessions":[)";
+    std::string body = R"({"op":"status","signaling_online":true,"remote_access_enabled":true,)"
+                       R"("locked_by_host":false,"paired":true,"display_code":"123 456",)"
+                       R"("remote_pin_locked":false,"active_sessions":[)";
     for (long long i = 0; i < sessions; ++i) {
         if (i > 0) body += ',';
         body += session_json(i, count);
@@ -77,8 +77,7 @@ void answer(HANDLE pipe) {
     const bool manager =
         client != 0 && static_cast<long long>(client) == number_in(folder / L"manager");
     const long long count = manager ? ++served : served.load();
-    const std::string frame =
-        vl::encode_frame(status_body(number_in(folder / L"sessions"), count));
+    const std::string frame = vl::encode_frame(status_body(number_in(folder / L"sessions"), count));
     LARGE_INTEGER at{};
     QueryPerformanceCounter(&at);
     DWORD done = 0;
