@@ -6,6 +6,7 @@
 #include "flow/flow.h"
 #include "host_link/status_text_win.h"
 #include "ui/apply_model_win.h"
+#include "ui/gdiplus_win.h"
 #include "ui/window_messages.h"
 #include "ui/window_paint_win.h"
 #include "ui/window_parts_win.h"
@@ -129,10 +130,12 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
             return true;
         case WM_SHOWWINDOW:
             // Hidden, the window may stay resident for days: its painted layers (a few MB)
-            // are let go, and made again at the next paint.
+            // and GDI+ with the libraries it brings are let go, and come back at the next
+            // paint.
             if (wparam == FALSE) {
                 s.background.clear();
                 s.buttons.clear();
+                gdiplus::stop();
             }
             return false;
         case WM_DRAWITEM:

@@ -21,7 +21,12 @@ public:
     // Copies the layer into dc at (0, 0); false when it could not be made.
     bool copy_to(HDC dc, const WindowParts& parts, int width, int height);
 
-    // Lets the layer go (it is made again at the next copy).
+    // The memory DC an erase composes the whole client in, kept between erases (one made and
+    // zeroed at each erase cost time, and churned memory the heap then kept); null when it
+    // cannot be made.
+    HDC canvas(HDC dc, int width, int height);
+
+    // Lets the layer and the canvas go (they are made again when next needed).
     void clear();
 
 private:
@@ -29,6 +34,10 @@ private:
     UniqueGdiObject bitmap_;
     int width_ = 0;
     int height_ = 0;
+    UniqueDc canvas_dc_;
+    UniqueGdiObject canvas_bitmap_;
+    int canvas_width_ = 0;
+    int canvas_height_ = 0;
 };
 
 // Paints the whole client into a memory bitmap and copies it to dc in one step.
