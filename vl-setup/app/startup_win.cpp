@@ -83,7 +83,7 @@ void run_message_loop(HWND main_window, std::function<void()> once_idle) {
     }
 }
 
-// What the launch decision needs, and GDI+ started for the first paint.
+// What the launch decision needs.
 struct LaunchFacts {
     LaunchOptions options;
     MachineFacts facts;
@@ -93,12 +93,20 @@ LaunchFacts read_launch_facts() {
     LaunchFacts read;
     read.options = parse_launch_options(process_arguments());
     read.facts = probe_machine();
-    gdiplus::start();
     return read;
 }
 
+// GDI+ for the first paint, and the common controls (version 6, by the manifest) loaded with
+// their classes registered before the first control asks for them (about 15 ms under Wine).
+// Both stay loaded: the window uses them.
+void load_for_first_paint() {
+    gdiplus::start();
+    LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 // The window is made while the launch facts are read (shell32 for the command line, the
-// service manager, GDI+: 10-20 ms under Wine that need no window). A window made for nothing
+// service manager: 10-20 ms under Wine that need no window) and GDI+ and the common controls
+// are loaded, each holding up the first paint no more. A window made for nothing
 // costs a start that hands over to a running one more than the facts do, so when a window of
 // ours is already there the facts come first, as the decision then needs them.
 HWND create_window_beside(LaunchFacts& read) {
@@ -108,7 +116,10 @@ HWND create_window_beside(LaunchFacts& read) {
     }
     std::optional<std::thread> reader;
     try {
-        reader.emplace([&read] { read = read_launch_facts(); });
+        reader.emplace([&read] {
+            read = read_launch_facts();
+            load_for_first_paint();
+        });
     } catch (const std::system_error&) {
         read = read_launch_facts();  // no thread: one after the other
     }
