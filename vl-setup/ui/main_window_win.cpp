@@ -108,7 +108,7 @@ void on_update_report_message(WindowSession& s) {
 void on_tray_status_message(WindowSession& s) {
     std::optional<std::optional<TrayStatus>> status = s.links.tray_statuses.take();
     if (!status) return;  // nothing new
-    drive(s, [&] { on_tray_status(s.ui, *status); });
+    drive(s, [&] { on_tray_status(s.ui, std::move(*status)); });
 }
 
 void on_draw_item(WindowSession& s, const DRAWITEMSTRUCT& item) {
