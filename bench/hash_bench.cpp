@@ -1,4 +1,4 @@
-// Times the program's own file hashing (read whole, SHA-256 through CNG) on one file:
+// Times the program's own file hashing (read in 1 MiB chunks, SHA-256 through CNG) on one file:
 //   hash_bench.exe FILE RUNS
 // Prints "<digest> <median milliseconds>"; bench/hash sets it beside sha256sum.
 #include <windows.h>

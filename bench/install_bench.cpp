@@ -187,10 +187,9 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(1000);  // explorer starts the tray a moment after the install returns
     const Run update = timed_install(std::nullopt, source);
     Sleep(1000);  // the same before uninstall stops it
-    vl::uninstall();
-    // Under Wine taskkill refuses the session filter and the tray runs on: end it by its id.
-    vltest::end_processes_under(root);
-    Sleep(5000);  // the folder removal runs about 3 s after uninstall
+    (void)vl::uninstall();
+    vltest::end_processes_under(root);  // whatever the removal left running
+    Sleep(5000);                        // the folder removal runs about 3 s after uninstall
     std::error_code ignored;
     fs::remove_all(root, ignored);
 

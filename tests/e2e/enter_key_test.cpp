@@ -1,6 +1,6 @@
-// Enter typed on the keyboard when no control has the focus: the focused main button was
-// disabled while its job ran, which leaves the focus nowhere, and the system then gives keys to
-// the window as system keys.
+// Enter typed on the keyboard after a job: the focused main button was disabled while its job
+// ran, which leaves the focus nowhere meanwhile (the system then gives keys to the window as
+// system keys); when the refusal enables the button again the focus is back on it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -40,7 +40,7 @@ protected:
     std::string title() const { return ui->text(Ctl::page_title); }
 };
 
-TEST_F(EnterKey, ReachesTheFlowWhenTheFocusIsNowhere) {
+TEST_F(EnterKey, ReachesTheFlowOnceTheFocusIsBackAfterAJob) {
     const std::string pin = "4821";
     start(L"");
     if (HasFatalFailure()) return;
@@ -54,7 +54,7 @@ TEST_F(EnterKey, ReachesTheFlowWhenTheFocusIsNowhere) {
     ASSERT_TRUE(ui->wait_for_title("PIN'i değiştir")) << title();
 
     // A wrong current PIN, sent from the focused main button; the button is disabled while the
-    // service answers, and the refusal enables it again with the focus nowhere.
+    // service answers, and the refusal enables it again with the focus back on it.
     ui->set_text(Ctl::pin_box_3, "1111");
     ui->set_text(Ctl::pin_box_1, "5927");
     ui->set_text(Ctl::pin_box_2, "5927");
@@ -67,9 +67,9 @@ TEST_F(EnterKey, ReachesTheFlowWhenTheFocusIsNowhere) {
     ASSERT_TRUE(vltest::wait_until([&] { return !ui->text(Ctl::message_line).empty(); }, 30s));
     ASSERT_TRUE(vltest::wait_until([&] { return ui->enabled(Ctl::main_button); }));
     ui->settle();
-    EXPECT_EQ(ui->focus(), std::nullopt);
+    EXPECT_EQ(ui->focus(), Ctl::main_button);
 
-    // Enter now is the page's main action, as anywhere else on the page.
+    // Enter now is the page's main action, from the button as anywhere else on the page.
     ui->set_text(Ctl::pin_box_3, pin);
     ui->typed_key(VK_RETURN);
     EXPECT_TRUE(

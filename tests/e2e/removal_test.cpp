@@ -39,12 +39,8 @@ TEST_F(RemovalFromTheInstalledCopy, TheWholeFolderGoesOnceTheProgramHasEnded) {
     ui->click(Ctl::main_button);
     ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::page_title) == "Kaldırıldı"; }, 90s))
         << ui->text(Ctl::page_title);
-    // Where taskkill refuses its session filter (Wine) the removal could not stop the tray; it
-    // is ended here by its id, as Windows' taskkill would have ended it.
-    if (!vltest::taskkill_takes_filters()) {
-        vltest::end_processes(
-            vltest::processes_of(vltest::host_install_dir / L"velmoranth-tray.exe"));
-    }
+    EXPECT_FALSE(vltest::runs_from(vltest::host_install_dir / L"velmoranth-tray.exe"))
+        << "the removal left the tray running";
 
     // The owner reads the removal page for longer than the delayed removal waits: it cannot
     // take the file of the program that is still running, so the folder is still there.

@@ -1,7 +1,7 @@
 #pragma once
 // What the self-update window tests share: a host installed through this build's window, the
 // download area of the HTTPS test server that with_https_server.sh --product-origin starts,
-// the curl stand-in (curl_stand_in.h: a private %SystemRoot%, never over a system file), and
+// the curl stand-in (curl_stand_in.h: in the private prefix's system folder under Wine), and
 // the product window of the installer that a
 // manager hands off to.
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
         ASSERT_FALSE(env_text(L"VL_TEST_CONNECT_TO").empty())
             << "run through with_https_server.sh --product-origin (a ctest entry of its own)";
         ASSERT_FALSE(std::filesystem::exists(install)) << "left over by an earlier test";
-        curl = std::make_unique<CurlStandIn>(CurlStandIn::ForChildren::yes);
+        curl = std::make_unique<CurlStandIn>();
         ASSERT_TRUE(curl->ok());
         std::filesystem::create_directories(web_indir);
     }
@@ -81,8 +81,10 @@ protected:
     }
     std::string title() const { return ui->text(Ctl::page_title); }
 
-    void install_host(const std::string& pin) {
-        start(product_exe());
+    // Installs the host by working the window of `installer` (this build's by default).
+    void install_host(const std::string& pin,
+                      const std::filesystem::path& installer = product_exe()) {
+        start(installer);
         if (HasFatalFailure()) return;
         install_through_window(*ui, *app, pin);
     }

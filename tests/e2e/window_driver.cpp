@@ -239,11 +239,16 @@ RECT caret_area(HWND main) {
     return r;
 }
 
-bool WindowDriver::save_png(const std::filesystem::path& file) const {
+bool WindowDriver::save_png(const std::filesystem::path& file,
+                            const std::vector<PixelChange>& changes) const {
     if (pixels_.empty()) return false;
     GdiplusSession gdiplus;
     if (!gdiplus.ok()) return false;
     std::vector<std::uint32_t> opaque(pixels_);
+    for (const PixelChange& change : changes) {
+        if (change.x < 0 || change.y < 0 || change.x >= width_ || change.y >= height_) return false;
+        opaque[static_cast<std::size_t>(change.y) * width_ + change.x] = change.rgb;
+    }
     for (auto& p : opaque) p |= 0xFF000000u;
     Gdiplus::Bitmap image(width_, height_, width_ * 4, PixelFormat32bppARGB,
                           reinterpret_cast<BYTE*>(opaque.data()));

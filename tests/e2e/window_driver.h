@@ -92,8 +92,14 @@ public:
     // Where the caret was at the capture (client coordinates; empty when there was none): it
     // blinks, so a picture may show it or not.
     RECT caret_at_capture() const { return caret_; }
-    // Writes the captured pixels as a PNG file (its folder is made if need be).
-    bool save_png(const std::filesystem::path& file) const;
+    // Writes the captured pixels as a PNG file (its folder is made if need be), with the
+    // given pixels (client coordinates) set to other colours (0xRRGGBB).
+    struct PixelChange {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    bool save_png(const std::filesystem::path& file,
+                  const std::vector<PixelChange>& changes = {}) const;
     // Whether the PNG file holds exactly the captured pixels, outside the `ignored` parts.
     bool matches_png(const std::filesystem::path& file, const std::vector<RECT>& ignored) const;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <set>
 
 #include "build_settings.h"
@@ -196,6 +197,15 @@ protected:
         vltest::write_text(data / L"secrets.bin", "x");
     }
     int px(int dip) const { return static_cast<int>(static_cast<float>(dip) * scale); }
+    // The code box of the result page as its figures give it, in client pixels.
+    RECT result_code_box() const {
+        const auto& places = vltest::figures_of("ResultCode").places;
+        const auto code = std::find_if(places.begin(), places.end(), [](const auto& figure) {
+            return std::string(figure.control) == "code_text";
+        });
+        return {px(code->x), px(code->y), px(code->x) + px(code->width),
+                px(code->y) + px(code->height)};
+    }
 
     void expect_shown(std::set<Ctl> wanted) {
         wanted.insert(Ctl::main_button);
@@ -261,6 +271,14 @@ protected:
         }
     }
     RECT area_of(Ctl c) const { return ui->place(c); }
+    // Whether the captured page is the picture in the file outside what changes by design
+    // (`changing`, and the caret, which blinks).
+    bool looks_like(const fs::path& file, std::vector<RECT> changing) const {
+        changing.push_back(ui->caret_at_capture());
+        return ui->matches_png(file, changing);
+    }
+    // The pairing code's box, which the result page's picture leaves out.
+    RECT code_box() const { return area_of(Ctl::code_text); }
     // The picture of the page, named for the DPI, goes to the build folder and must look as
     // the committed one in docs/ does, outside what changes by design (`changing`, and the
     // caret, which blinks). tools/refresh-screenshots takes a new look into docs/ on purpose.
@@ -273,8 +291,7 @@ protected:
             EXPECT_TRUE(ui->save_png(shots / file));
         }
         if (docs.empty()) return;
-        changing.push_back(ui->caret_at_capture());
-        if (ui->matches_png(docs / file, changing)) return;
+        if (looks_like(docs / file, changing)) return;
         if (GetEnvironmentVariableW(L"VL_REFRESH_SCREENSHOTS", nullptr, 0) > 0) {
             EXPECT_TRUE(ui->save_png(docs / file));
         } else {
@@ -307,6 +324,117 @@ TEST_P(Window, ClientSizeCentringAndStartPositions) {
     // The PIN boxes take at most four characters.
     for (Ctl pin : {Ctl::pin_box_1, Ctl::pin_box_2, Ctl::pin_box_3})
         EXPECT_EQ(SendMessageW(ui->control(pin), EM_GETLIMITTEXT, 0, 0), 4);
+}
+
+// A pixel of the window's title bar right of its title, halfway down the bar; nullopt when the
+// window has no title bar.
+std::optional<COLORREF> title_bar_pixel(HWND window) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    if (client.y - outer.top < 8) return std::nullopt;
+    const HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, outer.left + (outer.right - outer.left) * 3 / 5,
+                                     (outer.top + client.y) / 2);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+int brightest_channel(COLORREF c) { return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}); }
+
+// Whether a window that asks for nothing gets a light title bar here, as Windows paints it by
+// default. Wine on Xvfb paints none (the frame stays black), so a dark bar would prove nothing.
+bool plain_title_bars_are_light() {
+    WNDCLASSW plain{};
+    plain.lpfnWndProc = DefWindowProcW;
+    plain.hInstance = GetModuleHandleW(nullptr);
+    plain.lpszClassName = L"vltest-plain-title";
+    RegisterClassW(&plain);
+    const HWND window =
+        CreateWindowExW(WS_EX_TOPMOST, plain.lpszClassName, L"probe", WS_OVERLAPPED | WS_CAPTION,
+                        40, 40, 500, 200, nullptr, nullptr, plain.hInstance, nullptr);
+    if (window == nullptr) return false;
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(25);
+    }
+    const auto colour = title_bar_pixel(window);
+    DestroyWindow(window);
+    return colour && *colour != CLR_INVALID && brightest_channel(*colour) >= 160;
+}
+
+// The title bar is dark on every Windows 10 and 11 build (attribute 20, or 19 before 20H1).
+TEST_P(Window, TheTitleBarIsDark) {
+    if (!plain_title_bars_are_light())
+        GTEST_SKIP() << "title bars are not painted light by default here (Wine on Xvfb paints "
+                        "none)";
+    start();
+    SetForegroundWindow(ui->main());
+    ui->settle();
+    const auto colour = title_bar_pixel(ui->main());
+    ASSERT_TRUE(colour.has_value()) << "the window has no title bar";
+    ASSERT_NE(*colour, CLR_INVALID);
+    EXPECT_LT(brightest_channel(*colour), 80)
+        << std::hex << "title bar pixel " << *colour << " (0xBBGGRR)";
+}
+
+// The comparison with the committed pictures: one colour step anywhere else fails it, a
+// difference inside the code box passes, and the box left out is not a pixel wider.
+TEST_P(Window, ThePictureComparisonLeavesOutExactlyTheCodeBox) {
+    start();
+    ASSERT_TRUE(ui->wait_for_title("Kurulum"));
+    ui->settle();
+    ui->capture();
+    const auto packed = [](vltest::Rgb c) {
+        return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+    };
+    // One step of the blue channel, up or down.
+    const auto step_off = [&](int x, int y) {
+        const std::uint32_t c = packed(ui->pixel(x, y));
+        return WindowDriver::PixelChange{x, y, (c & 0xFF) == 0xFF ? c - 1 : c + 1};
+    };
+    const RECT box = result_code_box();
+    struct Case {
+        const char* name;
+        std::vector<WindowDriver::PixelChange> changes;
+        bool masked;  // the code box left out
+        bool same;
+    };
+    const Case cases[] = {
+        {"unchanged", {}, false, true},
+        {"unchanged, with the box left out", {}, true, true},
+        {"one step off in the card", {step_off(px(300), px(380))}, false, false},  // #11111B
+        {"one step off in the card, with the box left out",
+         {step_off(px(300), px(380))},
+         true,
+         false},
+        {"inside the box at its four corners and middle",
+         {{box.left, box.top, 0xFF0000},
+          {box.right - 1, box.top, 0xFF0000},
+          {box.left, box.bottom - 1, 0xFF0000},
+          {box.right - 1, box.bottom - 1, 0xFF0000},
+          {(box.left + box.right) / 2, (box.top + box.bottom) / 2, 0x00FF00}},
+         true,
+         true},
+        {"inside the box, not left out", {{box.left, box.top, 0xFF0000}}, false, false},
+        {"one pixel left of the box", {step_off(box.left - 1, box.top)}, true, false},
+        {"one pixel right of the box", {step_off(box.right, box.top)}, true, false},
+        {"one pixel above the box", {step_off(box.left, box.top - 1)}, true, false},
+        {"one pixel below the box", {step_off(box.left, box.bottom)}, true, false},
+    };
+    vltest::TempDir folder;
+    int index = 0;
+    for (const Case& c : cases) {
+        const fs::path file = folder.path() / (L"picture-" + std::to_wstring(index++) + L".png");
+        ASSERT_TRUE(ui->save_png(file, c.changes)) << c.name;
+        EXPECT_EQ(looks_like(file, c.masked ? std::vector<RECT>{box} : std::vector<RECT>{}), c.same)
+            << c.name;
+    }
 }
 
 TEST_P(Window, FirstInstallationWelcome) {
@@ -541,9 +669,6 @@ protected:
         // The disabled accent button: the gradient at alpha 6E over the card.
         expect_colour(392, 436, vltest::over(0x6E000000 | accent_start, card), 14);
         screenshot("working");
-        ui->close_box();  // ignored while the job runs
-        ui->settle();
-        EXPECT_TRUE(app->running());
 
         ASSERT_TRUE(vltest::wait_until(
             [&] { return ui->text(Ctl::page_title) == "Kurulum tamamlandı ✓"; }, 90s))
@@ -581,7 +706,10 @@ TEST_P(Journey, InstallManageAndRemove) {
     ui->capture();
     expect_colour(376, 154, vltest::rgb(accent_start), 14);  // "Kopyala" is always accented
     expect_font(area_of(Ctl::code_text), code, 0xA5B4FC, card, L"Consolas", 40.0f, 700);
-    screenshot("result-code", {area_of(Ctl::code_text)});  // the code is new on every run
+    // What the picture leaves out is the code box as its figures give it, not more.
+    const RECT left_out = code_box(), figures = result_code_box();
+    EXPECT_TRUE(EqualRect(&left_out, &figures));
+    screenshot("result-code", {code_box()});  // the code is new on every run
 
     ui->click(Ctl::copy_button);
     ASSERT_TRUE(vltest::wait_until([&] { return ui->text(Ctl::copy_button) == "Kopyalandı ✓"; }));

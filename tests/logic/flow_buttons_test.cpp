@@ -218,14 +218,14 @@ TEST(EnterKey, DoesNotRepeatAJobWhileTheMainButtonWaits) {
     EXPECT_EQ(text(change, C::main_button), "Değiştiriliyor…");
 }
 
-TEST(EnterKey, AButtonHiddenByAPageSwitchLosesTheFocus) {
+TEST(EnterKey, AButtonHiddenByAPageSwitchHandsTheFocusToTheMainButton) {
     RecordingEffects fx;
     auto ui = unlocked_manager(fx);
     click(ui, fx, C::code_button);
     ui.controls.focus = C::access_button;
     vl::on_job_result(ui, fx, code_result("AB12-CD34", true));
     ASSERT_EQ(ui.page, Page::ResultPage);
-    EXPECT_EQ(ui.controls.focus, std::nullopt);
+    EXPECT_EQ(ui.controls.focus, C::main_button);
     fx = RecordingEffects{};
     enter(ui, fx);  // the page's main action ("Kapat"), not the hidden access switch
     EXPECT_TRUE(fx.questions.empty());

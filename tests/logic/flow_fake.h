@@ -2,6 +2,7 @@
 // A recording stand-in for the window's effects, and small helpers to drive the flow.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     bool service_is_registered = false;
     bool secrets_are_present = false;
     vl::Status installer_start;  // success unless set to an error
+    // Runs while the question is open, as messages the window handles meanwhile do.
+    std::function<void()> while_asking;
 
     // What the flow asked for, in order of kind.
     std::vector<vl::Job> jobs;
@@ -61,6 +64,7 @@ public:
     }
     bool ask_yes_no(const std::string& text) override {
         questions.push_back(text);
+        if (while_asking) while_asking();
         return answer_yes;
     }
     bool copy_text_to_clipboard(const std::string& text) override {

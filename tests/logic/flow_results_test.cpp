@@ -33,6 +33,8 @@ Start waiting_unlock(const std::string& pin) {
     return [=](RecordingEffects& fx) {
         auto ui = at_unlock(fx);
         type(ui, C::pin_box_1, pin);
+        // A pointer click moves the focus onto the button, as the window then reads it.
+        ui.controls.focus = C::main_button;
         click(ui, fx, C::main_button);
         return ui;
     };
@@ -363,6 +365,42 @@ std::vector<Row> rows() {
          Page::RemovedPage,
          {},
          std::nullopt},
+        // A removal that did nothing never shows the removal page: the owner can try again.
+        {"removal that could not start",
+         at_working_removal,
+         vl::not_started_result(vl::job::Uninstall{}),
+         Page::WelcomePage,
+         {warn("İşlem başlatılamadı.")},
+         std::nullopt,
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_EQ(text(ui, C::page_title), "Kaldırma");
+             EXPECT_TRUE(enabled(ui, C::main_button));
+         }},
+        {"removal while another installation job runs",
+         at_working_removal,
+         make([](vl::JobResult& r) {
+             r.error = "Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.";
+             r.nothing_done = true;
+         }),
+         Page::WelcomePage,
+         {warn("Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.")},
+         std::nullopt},
+        {"update whose old service would not stop",
+         [](RecordingEffects& fx) {
+             auto ui = at_welcome(fx, true, true);
+             click(ui, fx, C::main_button);
+             return ui;
+         },
+         make([](vl::JobResult& r) {
+             r.kept_setup = true;
+             r.old_service_runs = true;
+         }),
+         Page::ResultPage,
+         {},
+         "Eski hizmet durdurulamadı: yeni sürüm bilgisayar yeniden başlatıldığında etkinleşir.",
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_TRUE(shown(ui, C::message_line));
+         }},
     };
 }
 
@@ -431,6 +469,26 @@ TEST(FlowResults, FailedFirstInstallationProbesTheSecretsAgain) {
         EXPECT_EQ(ui.installed, c.registered);
         EXPECT_EQ(ui.secrets_present, c.secrets);
         EXPECT_EQ(text(ui, C::page_title), c.title);
+    }
+}
+
+// The close box while an installation or removal works hides the window at once; the job runs
+// to its end, and only then does the window go, with no page or message box shown.
+TEST(FlowResults, AWindowClosedWhileItsJobWorksGoesOnceTheJobIsDone) {
+    const std::vector<std::pair<Start, vl::JobResult>> cases = {
+        {at_working_install, code_result("K7Q2-9XPM", false)},
+        {at_working_install, failed_result("hizmet başlatılamadı")},
+        {at_working_removal, vl::blank_job_result()},
+    };
+    for (const auto& [start, result] : cases) {
+        RecordingEffects fx;
+        vl::UiState ui = start(fx);
+        vl::on_close_box(ui, fx);
+        EXPECT_EQ(fx.hides, 1);
+        EXPECT_EQ(fx.destroys, 0) << "the job was cut short";
+        vl::on_job_result(ui, fx, result);
+        EXPECT_EQ(fx.destroys, 1);
+        EXPECT_TRUE(fx.boxes.empty());
     }
 }
 

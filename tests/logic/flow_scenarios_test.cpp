@@ -40,8 +40,6 @@ TEST(Scenario, FirstInstallationFromWelcomeToTheCopiedCode) {
     EXPECT_EQ(fx.jobs, std::vector<vl::Job>{vl::job::Install{"7294"}});
     EXPECT_EQ(text(ui, C::page_title), "Kuruluyor…");
     EXPECT_FALSE(enabled(ui, C::main_button));
-    vl::on_close_box(ui, fx);  // ignored while working
-    EXPECT_EQ(fx.destroys, 0);
 
     vl::on_job_result(ui, fx, code_result("K7Q2-9XPM", false));
     ASSERT_EQ(ui.page, Page::ResultPage);

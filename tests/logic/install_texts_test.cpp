@@ -33,4 +33,14 @@ TEST(FolderRemoval, PausesThenRemovesTheQuotedFolder) {
               "ping -n 4 127.0.0.1 >nul & rmdir /s /q \"C:\\Program Files\\Velmoranth\"");
 }
 
+// With a marker the removal runs only while the marker is there, and takes the marker last.
+TEST(FolderRemoval, AMarkerGuardsTheRemovalAndGoesAfterIt) {
+    EXPECT_EQ(
+        vl::delayed_folder_removal_script("C:\\Program Files\\Velmoranth",
+                                          "C:\\ProgramData\\Velmoranth\\kaldirma-bekliyor"),
+        "ping -n 4 127.0.0.1 >nul & if exist \"C:\\ProgramData\\Velmoranth\\kaldirma-bekliyor\" "
+        "(rmdir /s /q \"C:\\Program Files\\Velmoranth\" & del /f /q "
+        "\"C:\\ProgramData\\Velmoranth\\kaldirma-bekliyor\")");
+}
+
 }  // namespace

@@ -86,6 +86,23 @@ TEST(Manifest, ReportsTheFirstProblemInTheFixedOrder) {
     }
 }
 
+// Every mark at the start goes, however many there are; the JSON library itself would pass
+// over one more, so only three or more show that none is left behind.
+TEST(Manifest, EveryLeadingByteOrderMarkIsDropped) {
+    const std::string good = manifest("\"1\"", quoted(digest_a), "\"a\"");
+    std::string marks;
+    for (int count = 0; count <= 5; ++count) {
+        const auto release = vl::read_manifest(marks + good);
+        ASSERT_TRUE(release.has_value()) << count << ": " << release.error().line();
+        EXPECT_EQ(release->version, "1") << count;
+        marks += bom;
+    }
+    // A mark after anything else is not at the start.
+    const auto late = vl::read_manifest(bom + bom + "\n" + bom + good);
+    ASSERT_FALSE(late.has_value());
+    EXPECT_EQ(late.error().message, "sürüm bilgisi okunamadı");
+}
+
 TEST(Manifest, NeedsExactlyOneJsonValue) {
     const std::string good = manifest("\"1\"", quoted(digest_a), "\"a\"");
     const std::string bodies[] = {

@@ -393,18 +393,19 @@ std::vector<C> in_creation_order(std::vector<C> list) {
 }
 
 // The rows give the focus after a switch from main_button. A page that moves the focus does so
-// from anywhere; the others leave it alone, and a switch hides every control but main_button
-// first, so a focus anywhere else is gone.
+// from anywhere; on the others a control the page still shows keeps it, and one the switch hides
+// hands it to main_button, as from main_button itself.
 std::optional<C> expected_focus(const PageRow& row, C before) {
-    if (before == C::main_button || (row.focus && *row.focus != C::main_button)) return row.focus;
-    return std::nullopt;
+    const bool page_moves_it = row.focus && *row.focus != C::main_button;
+    if (!page_moves_it && std::ranges::find(row.shown, before) != row.shown.end()) return before;
+    return row.focus;
 }
 
 // Every row from the focus on main_button, and again from the focus on another button, so that
 // a page that moves the focus where it should leave it shows too.
 std::vector<std::pair<C, PageRow>> from_each_focus(const std::vector<PageRow>& rows) {
     std::vector<std::pair<C, PageRow>> runs;
-    for (const C before : {C::main_button, C::panel_button})
+    for (const C before : {C::main_button, C::panel_button, C::elsewhere_button})
         for (const PageRow& row : rows) runs.emplace_back(before, row);
     return runs;
 }
@@ -422,12 +423,14 @@ TEST(PageTable, EveryPageAsTheTableGivesIt) {
             ui.controls[c].enabled = false;
         }
         ui.controls[C::panel_button].shown = true;
+        ui.controls[C::elsewhere_button].shown = true;
         ui.controls.focus = focus_before;
 
         vl::show_page(ui, row.page);
 
         EXPECT_EQ(ui.page, row.page);
         EXPECT_EQ(text(ui, C::page_title), row.title);
+        EXPECT_EQ(ui.controls.window_name, "Velmoranth — " + row.title);
         for (const auto& [control, expected] : row.texts) {
             EXPECT_EQ(text(ui, control), expected) << vl::control_spec(control).name;
         }

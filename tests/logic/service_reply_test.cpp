@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/utf.h"
+
 namespace {
 
 struct ReportCase {
@@ -108,6 +110,24 @@ TEST(ServiceReply, AnswerIsTheLastLineThatOpensABrace) {
             EXPECT_EQ(value->dump(), c.value) << c.out;
         }
     }
+}
+
+// The JSON reader's message quotes what it last read of the service's output, so it is cleaned
+// and bounded like the service's own words.
+TEST(ServiceReply, TheJsonReadersMessageIsCleanedAndBounded) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const auto rlo_and_nel = vl::parse_last_json_line("{\"a\":\"x\xE2\x80\xAE\xC2\x85\x1B\n");
+    ASSERT_FALSE(rlo_and_nel.has_value());
+    const std::string& message = rlo_and_nel.error().message;
+    EXPECT_NE(message.find("parse error"), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with("last read: '\"x" + fffd + fffd + "<U+001B>'")) << message;
+
+    const auto long_token =
+        vl::parse_last_json_line("{\"a\":\"" + std::string(1000, 'x') + "\x1B\n");
+    ASSERT_FALSE(long_token.has_value());
+    const std::string& cut = long_token.error().message;
+    EXPECT_TRUE(cut.ends_with(std::string(20, 'x') + "…")) << cut;
+    EXPECT_EQ(vl::utf8_to_utf16(cut).size(), 300u) << cut;
 }
 
 TEST(ServiceReply, ANulByteIsNeverWhiteSpace) {

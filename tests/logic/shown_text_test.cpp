@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/utf.h"
+
 namespace {
 
 const std::string fffd = "\xEF\xBF\xBD";
@@ -50,6 +52,18 @@ TEST(ShownText, HidingAndReorderingCharactersBecomeVisibleAndLongTextsEndInAnEll
         {"replacements count as characters", std::string(30, '\n'), 3, fffd + fffd + "…"},
     };
     for (const Case& c : cases) EXPECT_EQ(vl::shown_text(c.text, c.max), c.shown) << c.name;
+}
+
+// Every C0 control, DEL and every C1 control, each alone between two letters; the characters
+// just outside those ranges are kept.
+TEST(ShownText, EveryControlCharacterBecomesTheReplacementCharacter) {
+    const auto utf8 = [](char16_t c) { return vl::utf16_to_utf8_lossy(std::u16string(1, c)); };
+    const auto shown = [&](char16_t c) { return vl::shown_text("a" + utf8(c) + "z", 32); };
+    for (char16_t c = 0x00; c <= 0x1F; ++c) EXPECT_EQ(shown(c), "a" + fffd + "z") << int(c);
+    for (char16_t c = 0x7F; c <= 0x9F; ++c) EXPECT_EQ(shown(c), "a" + fffd + "z") << int(c);
+    for (const char16_t kept : {u' ', u'~', u'\u00A0'}) {
+        EXPECT_EQ(shown(kept), "a" + utf8(kept) + "z") << int(kept);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +228,39 @@ TEST(TrayMessage, RejectsEverythingElse) {
     }
 }
 
+// Numbers are rewritten before the library reads the body; for every word the library can
+// read (numbers within a double's range, and everything that is not a number), the decoder
+// accepts and refuses exactly what the library does on the original text.
+TEST(TrayMessage, TheNumberRewriteAcceptsAndRefusesAsTheLibraryDoes) {
+    const char* words[] = {"0",     "-0",     "01", "-01", "00",   "1e",  "1E+",  "1e-",
+                           "1E+2",  "1e5",    "1.", ".5",  "1.e5", "+1",  "-",    "0x1",
+                           "1e5e5", "1.5e-7", "12", "1.0", "-0.5", "0e0", "0E-0", "1.5.3"};
+    for (const char* word : words) {
+        for (const std::string& body :
+             {object_of(plus(good_status, "x", word)),
+              object_of(plus(good_status, "x", "[" + std::string(word) + "]")),
+              object_of(status_with_session(plus(good_session, "n", word)))}) {
+            EXPECT_EQ(vl::decode_service_to_tray(body).has_value(), nlohmann::json::accept(body))
+                << body;
+        }
+    }
+}
+
+// A quote escaped inside a text does not end it: a number-like word after it is the text's own.
+TEST(TrayMessage, TextsWithEscapedQuotesKeepTheirNumberLikeWords) {
+    const char* texts[] = {R"("Tel\" 5 on")", R"("\"1e5\" 01")", R"("a\\\" 7")", R"("\\" )",
+                           R"("x\"" )"};
+    for (const char* text : texts) {
+        const std::string body = object_of(replaced(good_status, "display_code", text));
+        const auto decoded = vl::decode_service_to_tray(body);
+        ASSERT_TRUE(nlohmann::json::accept(body)) << body;
+        ASSERT_TRUE(decoded.has_value()) << body << ": " << decoded.error().line();
+        EXPECT_EQ(std::get<vl::tray::Status>(*decoded).display_code,
+                  nlohmann::json::parse(body)["display_code"].get<std::string>())
+            << body;
+    }
+}
+
 TEST(TrayMessage, EachRequiredMemberAbsentRejectsTheMessage) {
     struct Variant {
         const char* name;
@@ -352,7 +386,10 @@ TEST(TrayMessage, UuidsInAllFourFormsGiveTheSameBytes) {
          {"", "123e4567-e89b-12d3-a456-42661417400", "123e4567e89b-12d3-a456-426614174000x",
           "{123e4567e89b12d3a456426614174000}", "123e4567-e89b-12d3-a456_426614174000",
           "g23e4567-e89b-12d3-a456-426614174000", "uuid:123e4567-e89b-12d3-a456-4266141740",
-          "urn:uuid:123e4567e89b12d3a456426614174000", "(123e4567-e89b-12d3-a456-426614174000)"})
+          "urn:uuid:123e4567e89b12d3a456426614174000", "(123e4567-e89b-12d3-a456-426614174000)",
+          "{123e4567-e89b-12d3-a456-426614174000", "123e4567-e89b-12d3-a456-426614174000}",
+          // Braced length, but no closing brace.
+          "{123e4567-e89b-12d3-a456-426614174000)", "{123e4567-e89b-12d3-a456-4266141740000"})
         EXPECT_FALSE(vl::parse_uuid(text).has_value()) << text;
 }
 
@@ -368,15 +405,20 @@ TEST(TrayMessage, DateTimesBecomeUtcInstants) {
         {"1969-12-31T23:59:59.5Z", -500},
         {"2024-02-29T00:00:00Z", 1'709'164'800'000},
         {"2000-03-01T00:00:00Z", 951'868'800'000},
+        // Every 400th year is a leap year.
+        {"2000-02-29T00:00:00Z", 951'782'400'000},
     };
     for (const auto& [text, ms] : accepted) EXPECT_EQ(vl::parse_rfc3339_utc_ms(text), ms) << text;
-    for (const char* text :
-         {"2026-12-22T06:30:00", "2026-12-22 06:30:00Z", "2026-12-22T06:30Z",
-          "2026-12-22T06:30:00.Z", "2026-12-22T06:30:00+0300", "2026-12-22T24:00:00Z",
-          "2026-12-22T06:60:00Z", "2023-02-29T00:00:00Z", "2026-13-01T00:00:00Z",
-          "2026-00-10T00:00:00Z", "2026-12-32T00:00:00Z", "2026-12-22T06:30:00+24:00",
-          "26-12-22T06:30:00Z", "2026-12-22T06:30:00Zx", "2026-12-22T06:30:00+03:00 ",
-          "+2026-12-22T06:30:00Z", "2026-1a-22T06:30:00Z", ""})
+    for (const char* text : {"2026-12-22T06:30:00",        "2026-12-22 06:30:00Z",
+                             "2026-12-22T06:30Z",          "2026-12-22T06:30:00.Z",
+                             "2026-12-22T06:30:00+0300",   "2026-12-22T24:00:00Z",
+                             "2026-12-22T06:60:00Z",       "2023-02-29T00:00:00Z",
+                             "1900-02-29T00:00:00Z",       "2100-02-29T00:00:00Z",
+                             "2026-13-01T00:00:00Z",       "2026-00-10T00:00:00Z",
+                             "2026-12-32T00:00:00Z",       "2026-12-22T06:30:00+24:00",
+                             "26-12-22T06:30:00Z",         "2026-12-22T06:30:00Zx",
+                             "2026-12-22T06:30:00+03:00 ", "+2026-12-22T06:30:00Z",
+                             "2026-1a-22T06:30:00Z",       ""})
         EXPECT_FALSE(vl::parse_rfc3339_utc_ms(text).has_value()) << text;
 }
 

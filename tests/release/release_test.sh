@@ -3,8 +3,10 @@
 # version, signed with a throwaway certificate, time-stamped by a server of the test's own and
 # embedding host programs from a folder; the signature and the time stamp verify, SHA256SUMS
 # checks, and a second, unsigned run from a copy of the sources in another folder gives the same
-# bytes. Then this build's manager, the previous version, updates itself from the release folder
-# as the tool wrote it, served by the HTTPS test server (window test ReleaseUpdate*).
+# bytes. Then this build's manager, the previous version signed with the same certificate,
+# updates itself from the release folder as the tool wrote it, served by the HTTPS test server,
+# and refuses the same release unsigned or signed by another publisher (window tests
+# ReleaseUpdate*).
 #   release_test.sh SOURCE_DIR BUILD_DIR WINDOW_TESTS_EXE PRODUCT_ORIGIN STAND_IN_DIR
 set -eu -o pipefail
 source_dir=$1
@@ -66,6 +68,14 @@ no_proxy=127.0.0.1 NO_PROXY=127.0.0.1 \
 
 file="Velmoranth-Setup-$next.exe"
 status=0
+# The TimeDateStamp of a PE file's COFF header, in decimal.
+pe_time_stamp() {
+    python3 -c 'import struct, sys
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack_from("<I", data, 0x3C)[0]
+assert data[header:header + 4] == b"PE\0\0", "not a PE file"
+print(struct.unpack_from("<I", data, header + 8)[0])' "$1"
+}
 check() {  # check DESCRIPTION COMMAND...
     if "${@:2}" >"$work/check.log" 2>&1; then
         echo "ok   $1"
@@ -83,6 +93,23 @@ check "the installer's signature and its time stamp verify against their certifi
            grep -q 'Timestamp Server Signature verification: ok' '$work/verify.log' ||
            { cat '$work/verify.log'; exit 1; }"
 check "SHA256SUMS holds" sh -c "cd '$work/out' && sha256sum --strict -c SHA256SUMS"
+# The line form every checker reads (shasum too, not only GNU sha256sum): 64 lower-case hex
+# digits, two spaces, the file name.
+check "SHA256SUMS is one line of 64 lower-case hex digits, two spaces and the file name" \
+    sh -c "test \"\$(wc -l <'$work/out/SHA256SUMS')\" -eq 1 &&
+           grep -Eqx '[0-9a-f]{64}  $file' '$work/out/SHA256SUMS'"
+check "shasum reads SHA256SUMS" sh -c "cd '$work/out' && shasum -a 256 -c SHA256SUMS"
+check "the signature's digests are SHA-256" \
+    sh -c "grep -E '^Message digest algorithm *:' '$work/verify.log' >'$work/digests.log' &&
+           test \"\$(wc -l <'$work/digests.log')\" -ge 2 &&
+           ! grep -Ev ': SHA256\$' '$work/digests.log'"
+# No link time in the header: the linker leaves the stamp 0 with --no-insert-timestamp, and
+# writes SOURCE_DATE_EPOCH there without it (so two builds of one commit would still agree).
+check "the installer's PE time stamp is 0, not the commit's time" \
+    sh -c 'echo "PE time stamp: $1"; test "$1" = 0' stamp "$(pe_time_stamp "$work/out/$file")"
+check "the release link keeps --no-insert-timestamp" \
+    grep -qF -- "-Wl,--no-insert-timestamp" \
+    "$work/build/vl-setup/CMakeFiles/Velmoranth-Setup.dir/link.txt"
 check "tools/release said it signed" \
     grep -qF "$file: signed (SHA-256, time-stamped by $timestamp_url)" "$work/release.log"
 
@@ -101,8 +128,30 @@ check "tools/release said it did not sign" \
     grep -q "^$file: unsigned (no certificate given)$" "$work/unsigned.log"
 [ "$status" -eq 0 ] || exit 1
 
+# The previous version is this build's installer signed like the release, so its manager takes
+# over only installers of the same publisher. The same release unsigned (the second run's) and
+# signed by another publisher must be refused.
+echo "== this build signed as the previous version, and the release signed by someone else =="
+mkdir "$work/previous" "$work/other"
+osslsigncode sign -h sha256 -n "Velmoranth Setup" -pkcs12 "$work/signing.p12" \
+    -pass "$VL_RELEASE_TEST_PASSWORD" -in "$build_dir/vl-setup/Velmoranth-Setup.exe" \
+    -out "$work/previous/Velmoranth-Setup.exe" >/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Another publisher" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$work/other.key" -out "$work/other.pem" >/dev/null 2>&1
+osslsigncode sign -h sha256 -n "Velmoranth Setup" -certs "$work/other.pem" -key "$work/other.key" \
+    -in "$work/elsewhere/out/$file" -out "$work/other/$file" >/dev/null
+check "the other publisher's installer verifies against its own certificate only" \
+    sh -c "osslsigncode verify -CAfile '$work/other.pem' -in '$work/other/$file' >/dev/null &&
+           ! osslsigncode verify -CAfile '$work/cert.pem' -in '$work/other/$file' >/dev/null"
+[ "$status" -eq 0 ] || exit 1
+
 echo "== the previous version's manager updates itself from the release =="
 export VL_TEST_RELEASE_DIR="Z:$work/out" VL_TEST_RELEASE_VERSION="$next"
 export VL_TEST_HOST_PROGRAMS_DIR="Z:$work/hosts"
+export VL_TEST_PREVIOUS_EXE="Z:$work/previous/Velmoranth-Setup.exe"
+export VL_TEST_SIGNING_CERT="Z:$work/cert.pem" VL_TEST_OTHER_CERT="Z:$work/other.pem"
+export VL_TEST_UNSIGNED_RELEASE="Z:$work/elsewhere/out/$file"
+export VL_TEST_OTHER_SIGNED_RELEASE="Z:$work/other/$file"
 bash "$source_dir/tests/windows/with_https_server.sh" --product-origin "$origin" \
     "$window_tests" --gtest_filter='ReleaseUpdate*'

@@ -1,16 +1,11 @@
 #pragma once
-// The curl stand-in for the update tests, in a private folder that this process (and the
-// children it starts) sees as %SystemRoot%, which the product honours when it looks for curl.
-// The real system folder is never written: on Windows its curl.exe belongs to the system.
-//
-// Wine sets %SystemRoot% afresh in every new process, so a product started as a process of its
-// own cannot be pointed elsewhere there. For that case the stand-in may also go into the
-// prefix's system folder, but only where no curl.exe exists (Wine has none), and only a file
-// put there is removed again.
+// The curl stand-in for the update tests. The product takes curl.exe from the system folder
+// only, so under Wine, which has none, the stand-in goes into the system folder of the test's
+// own private prefix (harmless there) and is removed again. On Windows the system's own
+// curl.exe is used as it is, and nothing is written into the system folder.
 #include <windows.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "support/win_test_support.h"
@@ -19,37 +14,33 @@ namespace vltest {
 
 class CurlStandIn {
 public:
-    enum class ForChildren { no, yes };
-
-    explicit CurlStandIn(ForChildren children = ForChildren::no)
-        : system_root_(L"SystemRoot", root_.path().wstring()) {
+    CurlStandIn() {
         std::error_code ec;
-        fs::create_directories(root_ / L"System32", ec);
-        ok_ = fs::copy_file(fixture_exe(L"curl.exe"), root_ / L"System32" / L"curl.exe", ec);
-        if (children == ForChildren::yes && !fs::exists(system_curl(), ec)) {
-            placed_in_system_folder_ = fs::copy_file(fixture_exe(L"curl.exe"), system_curl(), ec);
-            ok_ = ok_ && placed_in_system_folder_;
+        if (fs::exists(system_curl(), ec)) {
+            ok_ = true;  // the system's own (Windows)
+            return;
         }
+        placed_ = fs::copy_file(fixture_exe(L"curl.exe"), system_curl(), ec);
+        ok_ = placed_;
     }
     ~CurlStandIn() {
-        if (placed_in_system_folder_) DeleteFileW(system_curl().c_str());
+        if (placed_) DeleteFileW(system_curl().c_str());
     }
     CurlStandIn(const CurlStandIn&) = delete;
     CurlStandIn& operator=(const CurlStandIn&) = delete;
 
     bool ok() const { return ok_; }
-    fs::path root() const { return root_.path(); }
+    // True when the stand-in was placed (Wine), false when the system's own curl is used.
+    bool stand_in() const { return placed_; }
 
-private:
     static fs::path system_curl() {
         wchar_t folder[MAX_PATH];
         return fs::path(std::wstring(folder, GetSystemDirectoryW(folder, MAX_PATH))) / L"curl.exe";
     }
 
-    TempDir root_;
-    ScopedEnv system_root_;
+private:
     bool ok_ = false;
-    bool placed_in_system_folder_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace vltest

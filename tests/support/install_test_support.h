@@ -79,13 +79,6 @@ inline void end_processes(const std::vector<DWORD>& ids) {
 
 inline void end_processes_under(const fs::path& folder) { end_processes(processes_under(folder)); }
 
-// Whether this system's taskkill takes filters, which the product's stops all carry (the
-// session filter): Windows' does; Wine's refuses them and stops nothing.
-inline bool taskkill_takes_filters() {
-    const auto run = vl::run_captured("taskkill", {"/FI", "IMAGENAME eq vl-no-such-program.exe"});
-    return run && run->exit_code == 0;
-}
-
 class PrivateMachine {
 public:
     TempDir root;

@@ -150,11 +150,12 @@ inline std::wstring quoted(const fs::path& p) { return L"\"" + p.wstring() + L"\
 
 // Polls until the predicate holds or the timeout passes.
 template <typename Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+bool wait_until(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                std::chrono::milliseconds poll = std::chrono::milliseconds(25)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(poll);
     }
     return pred();
 }

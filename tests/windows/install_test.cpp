@@ -2,17 +2,23 @@
 // host service registered and started, real files, registry entries and shell links.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
+#include "install/folder_removal.h"
 #include "install/icon.h"
 #include "install/install_win.h"
+#include "install/layout_win.h"
 #include "install/payloads_win.h"
+#include "install/pending_removal_win.h"
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
+#include "support/command_runner_win.h"
 #include "support/install_test_support.h"
 #include "support/os_error_win.h"
 #include "support/registration_readback.h"
@@ -104,14 +110,14 @@ TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
     EXPECT_FALSE(fs::exists(dir / L"Velmoranth-Kurulum.exe"));
     const auto identity = read_bytes(machine.host_data / L"secrets.bin");
 
-    // An update while the service, the tray and an old manager copy run. Where taskkill takes
-    // its filters (Windows) it ends this session's tray and copy first, and their files are
-    // replaced in place; under Wine it refuses them, so both run on and are renamed aside.
+    // An update while the service, the tray and an old manager copy run: the update ends the
+    // tray and the copy itself, so their files are replaced in place, none renamed aside.
     fs::copy_file(fixture_exe(L"idle_program.exe"), dir / L"Velmoranth.exe",
                   fs::copy_options::overwrite_existing);
     {
         Child manager(quoted(dir / L"Velmoranth.exe"));
         ASSERT_TRUE(manager.started());
+        ASSERT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }));
         const auto update = run(std::nullopt);
         ASSERT_TRUE(update) << update.error().line();
         EXPECT_EQ(*update,
@@ -120,18 +126,8 @@ TEST_F(Install, FirstInstallationThenUpdateInPlaceThenRepair) {
         EXPECT_EQ(read_bytes(machine.host_data / L"secrets.bin"), identity)
             << "setup ran during an update";
         expect_complete_installation();
-        const auto aside = aside_files(dir);
-        if (taskkill_takes_filters()) {
-            EXPECT_FALSE(manager.running());
-            EXPECT_TRUE(aside.empty());
-        } else {
-            ASSERT_EQ(aside.size(), 2u);
-            for (const auto& name : aside) {
-                EXPECT_TRUE(std::regex_match(
-                    name, std::wregex(LR"((Velmoranth|velmoranth-tray)\.exe\.eski-[0-9]+)")));
-            }
-            end_processes(processes_of(dir / L"velmoranth-tray.exe"));  // the old one too
-        }
+        EXPECT_FALSE(manager.running()) << "the old manager copy was not stopped";
+        EXPECT_TRUE(aside_files(dir).empty()) << "a program in use had to be renamed aside";
     }
 
     // A repair: the service is there and a PIN is given, so setup runs again; the leftover of
@@ -226,14 +222,8 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
     // explorer starts the tray a moment after the installation returns; let it be up first.
     ASSERT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }));
-    vl::uninstall();
-    if (taskkill_takes_filters()) {
-        EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
-    } else {
-        // Wine's taskkill refuses the session filter; the tray is ended here, before the
-        // delayed removal runs, so that the folder can go.
-        end_processes(processes_of(dir / L"velmoranth-tray.exe"));
-    }
+    ASSERT_TRUE(vl::uninstall());
+    EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe")) << "the removal left the tray running";
     EXPECT_FALSE(vl::service_registered());
     EXPECT_FALSE(uninstall_key_exists());
     EXPECT_FALSE(fs::exists(machine.desktop_link));
@@ -244,15 +234,86 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
     EXPECT_TRUE(fs::exists(machine.host_data / L"secrets.bin"));
 
-    vl::uninstall();  // nothing left to remove: still quiet
+    EXPECT_TRUE(vl::uninstall());  // nothing left to remove: still quiet
     EXPECT_FALSE(fs::exists(dir));
 }
 
-TEST_F(Install, RemovalWithoutTheServiceProgramLeavesTheServiceAlone) {
+// An earlier removal's folder removal is pending (its marker is there; here a thread plays the
+// command, removing the folder and then the marker 2 s later): the installation writes nothing
+// until it is over.
+TEST_F(Install, AnInstallationWaitsForAPendingFolderRemoval) {
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "old");
+    const auto marker = vl::mark_pending_removal();
+    ASSERT_TRUE(marker);
+    std::atomic<bool> written_while_pending{false};
+    std::atomic<bool> done{false};
+    std::thread removal([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        fs::remove(*marker, ignored);
+    });
+    std::thread watch([&] {
+        while (!done) {
+            if (fs::exists(*marker) && fs::exists(dir / L"velmoranth-service.exe"))
+                written_while_pending = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto installed = run("5813");
+    done = true;
+    watch.join();
+    removal.join();
+    ASSERT_TRUE(installed) << installed.error().line();
+    EXPECT_FALSE(written_while_pending) << "the installation wrote while the removal was pending";
+    expect_complete_installation();
+}
+
+// A pending removal that never comes (its command did not start, or the machine restarted) is
+// waited for about 10 s and then called off: its marker goes, so a late command removes nothing.
+TEST_F(Install, AFolderRemovalThatNeverComesIsCalledOff) {
+    const auto marker = vl::mark_pending_removal();
+    ASSERT_TRUE(marker);
+    const auto begun = std::chrono::steady_clock::now();
+    const auto installed = run("5813");
+    ASSERT_TRUE(installed) << installed.error().line();
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::seconds(9));
+    EXPECT_FALSE(fs::exists(*marker));
+    expect_complete_installation();
+}
+
+// The folder removal command as cmd runs it: with its marker it removes the folder and then the
+// marker; without it (called off) it removes nothing.
+TEST_F(Install, TheDelayedFolderRemovalRunsOnlyWhileItsMarkerIsThere) {
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "old");
+    const fs::path marker = vl::pending_removal_marker();
+    const auto removal = [&] {
+        return vl::delayed_folder_removal_script(vl::display_text(dir), vl::display_text(marker));
+    };
+    ASSERT_TRUE(vl::mark_pending_removal());
+    ASSERT_TRUE(vl::start_detached("cmd", {"/c", removal()}, true));
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir) && !fs::exists(marker); },
+                           std::chrono::seconds(15)));
+
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "new");
+    ASSERT_TRUE(vl::start_detached("cmd", {"/c", removal()}, true));
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_TRUE(fs::exists(dir / L"Velmoranth.exe")) << "a called-off removal removed the folder";
+}
+
+// The service stays registered, and the removal says so instead of passing for a success.
+TEST_F(Install, RemovalWithoutTheServiceProgramLeavesTheServiceAloneAndSaysSo) {
     ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe"))));
     fs::create_directories(dir);
     write_text(dir / L"velmoranth-tray.exe", "x");
-    vl::uninstall();
+    const auto removed = vl::uninstall();
+    ASSERT_FALSE(removed) << "a removal that left the service registered reported success";
+    EXPECT_EQ(removed.error().line(),
+              "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
+              "kaldırmayı yeniden deneyin");
     EXPECT_TRUE(vl::service_registered());
     EXPECT_FALSE(fs::exists(dir / L"velmoranth-tray.exe"));
     EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
@@ -336,6 +397,19 @@ TEST_F(InstallWithRecordedServiceProgram, FirstInstallationWhoseServiceDoesNotSt
     EXPECT_TRUE(fs::exists(machine.desktop_link));
     Sleep(1000);  // time enough for explorer to have started a tray, had one been launched
     EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe"));
+}
+
+// The old service takes longer to stop than the update waits: the files are new, but the old
+// program runs on until the service restarts, and the result says so.
+TEST_F(Install, AnUpdateWhoseOldServiceWouldNotStopSaysSo) {
+    ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe")) +
+                                      L" --stop-delay-ms 13000"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    const auto update = run(std::nullopt);
+    ASSERT_TRUE(update) << update.error().line();
+    EXPECT_TRUE(update->old_service_runs);
+    EXPECT_TRUE(update->kept_setup);
 }
 
 TEST_F(Install, UpdateWhoseServiceDoesNotStartTriesOnceMoreAndBringsTheTrayBack) {
@@ -436,7 +510,7 @@ bool under_wine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-TEST_F(Install, StopsTheHostProgramsAndEveryManagerCopyButItself) {
+TEST_F(Install, InstallAndRemovalStopTheHostProgramsAndEveryManagerCopyButItself) {
     if (!under_wine())
         GTEST_SKIP() << "replaces the system's taskkill.exe, which only a Wine "
                         "prefix of the test's own allows";
@@ -444,15 +518,17 @@ TEST_F(Install, StopsTheHostProgramsAndEveryManagerCopyButItself) {
     ASSERT_TRUE(taskkill.ok()) << GetLastError();
     ASSERT_TRUE(run("5813"));
     const std::string own_pid = std::to_string(GetCurrentProcessId());
-    // Only this session's programs: other signed-in users keep their trays and managers.
-    DWORD session = 0;
-    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
-    const std::string own_session = "SESSION eq " + std::to_string(session);
-    EXPECT_EQ(taskkill.calls(), (std::vector<nlohmann::json>{
-                                    {"/F", "/FI", own_session, "/IM", "velmoranth-tray.exe"},
-                                    {"/F", "/FI", own_session, "/IM", "velmoranth-session.exe"},
-                                    {"/F", "/FI", "IMAGENAME eq Velmoranth.exe", "/FI",
-                                     "PID ne " + own_pid, "/FI", own_session}}));
+    // Every session's: the program files are shared, so a copy anywhere would keep them in use.
+    const std::vector<nlohmann::json> stops = {
+        {"/F", "/IM", "velmoranth-tray.exe"},
+        {"/F", "/IM", "velmoranth-session.exe"},
+        {"/F", "/FI", "IMAGENAME eq Velmoranth.exe", "/FI", "PID ne " + own_pid}};
+    EXPECT_EQ(taskkill.calls(), stops);
+    // The removal stops the same programs, the other manager copies included.
+    ASSERT_TRUE(vl::uninstall());
+    std::vector<nlohmann::json> both = stops;
+    both.insert(both.end(), stops.begin(), stops.end());
+    EXPECT_EQ(taskkill.calls(), both);
 }
 
 }  // namespace

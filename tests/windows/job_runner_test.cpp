@@ -6,6 +6,7 @@
 
 #include "app/workers_win.h"
 #include "install/job_runner_win.h"
+#include "install/machine_job_lock_win.h"
 #include "install/service_control_win.h"
 #include "support/install_test_support.h"
 #include "ui/window_messages.h"
@@ -78,6 +79,69 @@ TEST_F(JobRunner, PairingCodeReplyWithoutACode) {
                   r.error = "Bağlantı kodu alınamadı: kod yok";
                   r.kept_setup = true;
               }));
+}
+
+// Holds the machine job lock on a thread of its own, as another installer's job would, until
+// it goes.
+class OtherJob {
+public:
+    OtherJob()
+        : held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          thread_([this] {
+              auto lock = vl::lock_machine_jobs();
+              took_ = lock.has_value();
+              SetEvent(held_.get());
+              WaitForSingleObject(done_.get(), 60000);
+          }) {
+        WaitForSingleObject(held_.get(), 10000);
+    }
+    ~OtherJob() {
+        SetEvent(done_.get());
+        thread_.join();
+    }
+    OtherJob(const OtherJob&) = delete;
+    OtherJob& operator=(const OtherJob&) = delete;
+    bool holds() const { return took_; }
+
+private:
+    vl::UniqueHandleValue held_;
+    vl::UniqueHandleValue done_;
+    bool took_ = false;
+    std::thread thread_;
+};
+
+// While another installation job runs, an installation, update or removal changes nothing and
+// says why; once that one has ended, the next runs.
+TEST_F(JobRunner, AnInstallationJobThatFindsAnotherRunningChangesNothing) {
+    const auto busy = blank_with([](auto& r) {
+        r.error = "Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.";
+        r.nothing_done = true;
+    });
+    {
+        OtherJob other;
+        ASSERT_TRUE(other.holds());
+        EXPECT_EQ(perform(vl::job::Install{"5813"}), busy);
+        EXPECT_FALSE(fs::exists(machine.dir)) << "a blocked installation wrote files";
+        EXPECT_FALSE(vl::service_registered());
+        EXPECT_EQ(perform(vl::job::Install{std::nullopt}), busy);
+        EXPECT_EQ(perform(vl::job::Uninstall{}), busy);
+    }
+    const auto installed = perform(vl::job::Install{"5813"});
+    EXPECT_FALSE(installed.error) << *installed.error;
+    EXPECT_TRUE(installed.pairing_code);
+}
+
+// A host program that never answers: the unlock fails with the time limit as its reason (the
+// page then asks for the PIN again), and the program is ended.
+TEST_F(JobRunner, AHostProgramThatNeverAnswersFailsTheUnlockAfterItsTimeLimit) {
+    fs::create_directories(machine.dir);
+    const fs::path program = machine.dir / L"velmoranth-service.exe";
+    fs::copy_file(fixture_exe(L"hung_program.exe"), program);
+    EXPECT_EQ(perform(vl::job::Unlock{"5813"}), blank_with([](auto& r) {
+                  r.error = "velmoranth-service.exe 120 saniyede yanıt vermedi";
+              }));
+    EXPECT_FALSE(runs_from(program)) << "the program that never answered still runs";
 }
 
 TEST(JobResultSlot, ResultIsStoredThenTheCallerIsTold) {

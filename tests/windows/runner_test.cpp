@@ -163,38 +163,120 @@ TEST(Runner, ChildThatFloodsStandardErrorFirstFinishes) {
     EXPECT_EQ(out->stdout_bytes, std::string(500000, 'o') + "<end>");
 }
 
-// The child writes past the limit and then waits for an event that only a watchdog sets, 20 s
-// later: a runner that does not end it would wait that long and then report success.
-TEST(Runner, AChildThatWritesPastTheOutputLimitIsEndedAndTheRunFails) {
+// Past the output limit the output is dropped and the pipes drained, but the child is not ended
+// for it: it finishes its work (here: writes a marker file after the flood) and only then does
+// the run fail. A runner that ended the child would leave no marker.
+TEST(Runner, AChildThatWritesPastTheOutputLimitFinishesAndTheRunFails) {
     constexpr std::size_t limit = 1 << 20;
-    WatchdogEvent never(L"limit");
-    ASSERT_TRUE(never.made());
-    const std::string wait = never.wait_action();
+    const vltest::TempDir dir;
     const std::vector<std::vector<std::string>> floods = {
-        {"outfill:" + std::to_string(limit + 1), wait},
-        {"errfill:" + std::to_string(limit + 1), wait},
-        {"outfill:" + std::to_string(50 * limit), wait},
+        {"outfill:" + std::to_string(limit + 1)},
+        {"errfill:" + std::to_string(limit + 1)},
+        {"outfill:" + std::to_string(50 * limit)},
     };
-    for (const auto& flood : floods) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto out = vl::run_captured(stream_writer(), flood, limit);
+    int n = 0;
+    for (auto flood : floods) {
+        const fs::path marker = dir.path() / (L"done-" + std::to_wstring(++n));
+        flood.push_back("touch:" + utf8(marker));
+        const auto out = vl::run_captured(stream_writer(), flood, vl::output_limited(limit));
         EXPECT_FALSE(out.has_value()) << flood[0] << ": the run succeeded";
         if (out) continue;
         EXPECT_TRUE(out.error().over_limit) << out.error().line();
         EXPECT_FALSE(out.error().launch);
-        EXPECT_EQ(out.error().line(), "çıktı 1 MiB sınırını aştı; program sonlandırıldı");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15))
-            << "the child was not ended";
+        EXPECT_FALSE(out.error().timed_out);
+        EXPECT_EQ(out.error().line(), "çıktı 1 MiB sınırını aştı");
+        EXPECT_TRUE(fs::exists(marker)) << flood[0] << ": the child was ended before its end";
     }
-    const auto fed = vl::run_with_input(stream_writer(), {"stdin:out", wait},
-                                        std::string(limit + 10, 'i'), limit);
+    const auto fed = vl::run_with_input(stream_writer(), {"stdin:out"},
+                                        std::string(limit + 10, 'i'), vl::output_limited(limit));
     EXPECT_TRUE(!fed && fed.error().over_limit);
-    never.release();
     // Up to the limit, all of it is kept.
-    const auto full =
-        vl::run_captured(stream_writer(), {"outfill:" + std::to_string(limit)}, limit);
+    const auto full = vl::run_captured(stream_writer(), {"outfill:" + std::to_string(limit)},
+                                       vl::output_limited(limit));
     ASSERT_TRUE(full.has_value()) << full.error().line();
     EXPECT_EQ(full->stdout_bytes.size(), limit);
+}
+
+bool process_has_ended(DWORD pid) {
+    vl::UniqueHandleValue process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    if (!process) return true;
+    return WaitForSingleObject(process.get(), 5000) == WAIT_OBJECT_0;
+}
+
+void end_process(DWORD pid) {
+    vl::UniqueHandleValue process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) return;
+    TerminateProcess(process.get(), 99);
+    WaitForSingleObject(process.get(), 5000);
+}
+
+// A child that never answers, and a process it started that would outlive it: past the time
+// limit both are ended and the run fails with the program's name and the limit in seconds.
+TEST(Runner, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
+    WatchdogEvent never(L"time");
+    ASSERT_TRUE(never.made());
+    const auto begun = std::chrono::steady_clock::now();
+    const auto out = vl::run_captured(stream_writer(), {"leave-child:30000", never.wait_action()},
+                                      vl::time_limited(std::chrono::milliseconds(1500)));
+    const auto took = std::chrono::steady_clock::now() - begun;
+    const bool child_was_waiting = !never.is_set();
+    never.release();
+    ASSERT_FALSE(out.has_value()) << "the run succeeded: " << out->stdout_bytes;
+    EXPECT_TRUE(child_was_waiting) << "the run lasted until the watchdog let the child go";
+    EXPECT_TRUE(out.error().timed_out) << out.error().line();
+    EXPECT_FALSE(out.error().launch);
+    EXPECT_EQ(out.error().line(), "stream_writer.exe 2 saniyede yanıt vermedi");
+    EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+// The process a timed-out child started is ended with it (the child's job), while one left by
+// a child that ended normally lives on.
+TEST(Runner, WhatATimedOutChildStartedIsEndedButNotWhatANormalOneLeft) {
+    const auto normal = vl::run_captured(stream_writer(), {"leave-child:30000"});
+    ASSERT_TRUE(normal.has_value()) << normal.error().line();
+    const DWORD left_pid = std::stoul(normal->stdout_bytes);
+    vl::UniqueHandleValue left(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, left_pid));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(WaitForSingleObject(left.get(), 1000), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "what a normal run left behind was ended";
+    end_process(left_pid);
+
+    const vltest::TempDir dir;
+    const fs::path pid_file = dir.path() / L"pid.txt";
+    const auto hung = vl::run_captured(stream_writer(),
+                                       {"leave-child-note:30000:" + utf8(pid_file), "sleep:30000"},
+                                       vl::time_limited(std::chrono::milliseconds(1500)));
+    ASSERT_FALSE(hung.has_value());
+    EXPECT_TRUE(hung.error().timed_out) << hung.error().line();
+    const auto bytes = vltest::read_bytes(pid_file);
+    const std::string noted(bytes.begin(), bytes.end());
+    ASSERT_FALSE(noted.empty()) << "the child never started its own";
+    const DWORD grandchild = std::stoul(noted);
+    const bool ended = process_has_ended(grandchild);
+    if (!ended) end_process(grandchild);
+    EXPECT_TRUE(ended) << "the process the timed-out child started still runs";
+}
+
+// The watch is asked while the child runs; its reason ends the child and is the run's error.
+TEST(Runner, AWatchThatSaysStopEndsTheChildWithItsReason) {
+    WatchdogEvent never(L"watch");
+    ASSERT_TRUE(never.made());
+    int asked = 0;
+    const vl::RunLimits limits{.time = std::chrono::milliseconds(20000),
+                               .output = vl::default_output_limit,
+                               .watch = [&]() -> std::optional<std::string> {
+                                   if (++asked < 3) return std::nullopt;
+                                   return std::string("dosya 256 MiB sınırını aştı");
+                               }};
+    const auto out = vl::run_captured(stream_writer(), {never.wait_action()}, limits);
+    const bool child_was_waiting = !never.is_set();
+    never.release();
+    ASSERT_FALSE(out.has_value());
+    EXPECT_TRUE(child_was_waiting);
+    EXPECT_TRUE(out.error().stopped) << out.error().line();
+    EXPECT_FALSE(out.error().timed_out);
+    EXPECT_EQ(out.error().line(), "dosya 256 MiB sınırını aştı");
+    EXPECT_EQ(asked, 3);
 }
 
 TEST(Runner, ExitCodeIsTheUnsignedValueAndSilentFailureHasEmptyStreams) {
@@ -243,7 +325,7 @@ TEST(Runner, AFailedInputWriteReturnsItsErrorWithoutWaitingForTheChild) {
     constexpr std::size_t pipe_limit = 4096;
     const auto fed = vl::run_with_input(
         windowless_stream_writer(), {"stdin:close", child_may_end.wait_action(), "out:read"},
-        std::string(std::size_t{1} << 20, 'i'), vl::default_output_limit, pipe_limit);
+        std::string(std::size_t{1} << 20, 'i'), vl::RunLimits{}, pipe_limit);
     const bool child_still_waited = !child_may_end.is_set();
     child_may_end.release();
 

@@ -105,10 +105,7 @@ TEST(ServiceClient, EachOperationRunsItsSubcommandWithThePinOnStandardInputOnly)
          {"disable-access", "--json"},
          "4821\n"},
         {"uninstall",
-         [](const fs::path& f) {
-             vl::service_uninstall(f);
-             return true;
-         },
+         [](const fs::path& f) { return vl::service_uninstall(f).has_value(); },
          "uninstall",
          "",
          {"uninstall"},
@@ -246,7 +243,9 @@ TEST(ServiceClient, MissingProgramCannotBeRun) {
     const auto output = vl::run_service_command(empty.path(), {"install-service"}, std::nullopt);
     ASSERT_FALSE(output.has_value());
     EXPECT_EQ(output.error().message, "Hizmet programı çalıştırılamadı");
-    vl::service_uninstall(empty.path());  // ignored
+    const auto removed = vl::service_uninstall(empty.path());
+    ASSERT_FALSE(removed.has_value());
+    EXPECT_EQ(removed.error().message, "Hizmet programı çalıştırılamadı");
 }
 
 TEST(ServiceClient, RunServiceCommandHandsBackBothStreams) {

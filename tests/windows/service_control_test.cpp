@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "install/service_control_win.h"
 #include "support/os_error_win.h"
@@ -51,7 +53,7 @@ protected:
 
 TEST_F(ServiceControl, MissingServiceIsNotRegisteredAndCannotBeStarted) {
     EXPECT_FALSE(vl::service_registered());
-    vl::stop_service_for_update();  // nothing to stop, nothing reported
+    EXPECT_TRUE(vl::stop_service_for_update());  // nothing to stop: nothing runs on
     const auto started = vl::start_service_and_wait();
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error(), vl::Error(vl::os_error_text(ERROR_SERVICE_DOES_NOT_EXIST)));
@@ -72,15 +74,18 @@ TEST_F(ServiceControl, StopForUpdateWaitsUntilTheServiceHasStopped) {
     ASSERT_TRUE(register_scripted(L"--stop-delay-ms 1500"));
     ASSERT_TRUE(start_host_service());
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
-    vl::stop_service_for_update();
+    EXPECT_TRUE(vl::stop_service_for_update());
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOPPED));
 }
 
+// It says so when it gives up: the old program then runs on until the service restarts.
 TEST_F(ServiceControl, StopForUpdateGivesUpAfterItsLongestWait) {
     ASSERT_TRUE(register_scripted(L"--stop-delay-ms 13000"));
     ASSERT_TRUE(start_host_service());
     ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
-    const long long took = milliseconds_of([] { vl::stop_service_for_update(); });
+    bool stopped = true;
+    const long long took = milliseconds_of([&] { stopped = vl::stop_service_for_update(); });
+    EXPECT_FALSE(stopped);
     EXPECT_GE(took, longest_wait_ms);
     EXPECT_LT(took, longest_wait_ms + 2500);
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOP_PENDING));
@@ -130,21 +135,57 @@ TEST_F(ServiceControl, StopForUpdateOfAServiceStillStartingStopsItOnceItCan) {
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOPPED));
 }
 
-// A start counts only once the service reports RUNNING.
-TEST_F(ServiceControl, StartOfASlowServiceReturnsOnceItRuns) {
-    ASSERT_TRUE(register_scripted(L"--start-delay-ms 1500"));
+// A start counts as soon as the service manager takes it: a host that takes long to report
+// RUNNING (here 12 s, more than the whole wait) does not fail the installation.
+TEST_F(ServiceControl, AServiceStillStartingCountsAsStartedAtOnce) {
+    ASSERT_TRUE(register_scripted(L"--start-delay-ms 12000"));
+    vl::Status started;
+    const long long took = milliseconds_of([&] { started = vl::start_service_and_wait(); });
+    ASSERT_TRUE(started) << started.error().line();
+    EXPECT_LT(took, 5000);
+    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_START_PENDING));
+    EXPECT_EQ(starts(), 1);
+    // Found starting: no second start request, success at once.
     ASSERT_TRUE(vl::start_service_and_wait());
-    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(starts(), 1);
 }
 
-// One that stops while starting is a failure, with its own exit code as the last cause.
-TEST_F(ServiceControl, ServiceThatDiesWhileStartingIsAFailedStart) {
-    ASSERT_TRUE(register_scripted(L"--die-while-starting"));
-    const auto started = vl::start_service_and_wait();
-    ASSERT_FALSE(started);
-    EXPECT_EQ(started.error(),
-              vl::Error("Hizmet başlatılamadı", {"hizmet başlarken durdu", vl::os_error_text(42)}));
-    EXPECT_EQ(starts(), 1);
+// A deleted service that someone still holds a handle to (a Services window) stays registered,
+// marked for deletion: it is told apart from a registered one, waited for, and reported with
+// what to do when it does not go.
+TEST_F(ServiceControl, AServiceMarkedForDeletionIsWaitedForThenReported) {
+    ASSERT_TRUE(register_scripted(L""));
+    EXPECT_EQ(vl::service_presence(), vl::ServicePresence::Registered);
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    auto held = std::make_unique<ScHandle>(OpenServiceW(manager.h, host_service, DELETE));
+    ASSERT_NE(held->h, nullptr);
+    ASSERT_TRUE(DeleteService(held->h));
+    if (vl::service_presence() == vl::ServicePresence::Absent)
+        GTEST_SKIP() << "this service manager deletes at once, whoever holds a handle";
+    EXPECT_EQ(vl::service_presence(), vl::ServicePresence::MarkedForDeletion);
+
+    vl::Status waited;
+    const long long took =
+        milliseconds_of([&] { waited = vl::wait_while_service_marked_for_deletion(); });
+    EXPECT_GE(took, longest_wait_ms);
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error(),
+              vl::Error("Eski Velmoranth hizmeti hâlâ silinmeyi bekliyor. Açıksa Hizmetler "
+                        "penceresini kapatıp yeniden deneyin; olmazsa bilgisayarı yeniden "
+                        "başlatın.",
+                        {vl::os_error_text(ERROR_SERVICE_MARKED_FOR_DELETE)}));
+
+    // The last handle closes during the wait: the wait ends with it.
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held.reset();
+    });
+    const long long after =
+        milliseconds_of([&] { waited = vl::wait_while_service_marked_for_deletion(); });
+    closer.join();
+    EXPECT_TRUE(waited) << waited.error().line();
+    EXPECT_LT(after, longest_wait_ms);
+    EXPECT_EQ(vl::service_presence(), vl::ServicePresence::Absent);
 }
 
 }  // namespace

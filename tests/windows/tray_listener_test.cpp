@@ -205,6 +205,38 @@ bool client_impersonation_level_is_honoured() {
     return level == SecurityIdentification;
 }
 
+// What the client asks for, which Wine does not honour (the test above shows the effect on
+// Windows): the quality of service given (without it the level is ignored), at the
+// identification level.
+TEST(TrayListener, ThePipeIsOpenedWithIdentificationOnlyFlags) {
+    const DWORD flags = vl::tray_pipe_open_flags();
+    constexpr DWORD level_bits = SECURITY_DELEGATION;  // the highest level sets both bits
+    EXPECT_EQ(flags & SECURITY_SQOS_PRESENT, static_cast<DWORD>(SECURITY_SQOS_PRESENT));
+    EXPECT_EQ(flags & level_bits, static_cast<DWORD>(SECURITY_IDENTIFICATION));
+}
+
+// A remembered process that has ended is the service no more: the service manager is asked
+// again and its answer counts, so a process that later gets the same id is not trusted.
+TEST(TrayListener, ARememberedServiceProcessIsDroppedOnceItHasEnded) {
+    vltest::Child stand_in(vltest::quoted(vltest::fixture_exe(L"idle_program.exe")));
+    ASSERT_TRUE(stand_in.started());
+    std::optional<DWORD> running = stand_in.pid();
+    int lookups = 0;
+    vl::ServiceIdentity identity(service_name, [&](const std::wstring&) {
+        ++lookups;
+        return running;
+    });
+    EXPECT_TRUE(identity.is_service(stand_in.pid()));
+    EXPECT_TRUE(identity.is_service(stand_in.pid()));
+    EXPECT_EQ(lookups, 1) << "a running process is remembered";
+
+    ASSERT_TRUE(TerminateProcess(stand_in.handle(), 1));
+    ASSERT_TRUE(stand_in.wait(5s).has_value());
+    running.reset();  // the service manager no longer names it
+    EXPECT_FALSE(identity.is_service(stand_in.pid()));
+    EXPECT_EQ(lookups, 2);
+}
+
 TEST(TrayListener, OpensThePipeForIdentificationOnly) {
     if (!client_impersonation_level_is_honoured())
         GTEST_SKIP() << "pipe servers here impersonate fully whatever the client asks (Wine)";

@@ -1,12 +1,15 @@
 // The self-update against a real HTTPS server on 127.0.0.1 (with_https_server.sh starts it and
-// exports VL_TEST_ORIGIN, VL_TEST_WEB_ROOT and the certificate), through the curl stand-in that
-// these tests place in a private %SystemRoot% (curl_stand_in.h). Every test gets a site folder
-// of its own under the web root and points the code at origin + "/<site>".
+// exports VL_TEST_ORIGIN, VL_TEST_WEB_ROOT and the certificate), through the system folder's
+// curl.exe: under Wine the stand-in these tests place there (curl_stand_in.h). Every test gets a
+// site folder of its own under the web root and points the code at origin + "/<site>".
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,12 +20,14 @@
 #include "flow/update_state.h"
 #include "install/layout_win.h"
 #include "support/curl_stand_in.h"
+#include "support/handles_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 #include "update/curl_fetch_win.h"
 #include "update/download_name.h"
 #include "update/file_digest_win.h"
+#include "update/manifest.h"
 #include "update/update_check_win.h"
 
 namespace {
@@ -61,9 +66,23 @@ public:
         fs::remove_all(folder_, ignored);
     }
     std::string origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/" + name_; }
+    // The same site's files sent in chunks, without a length.
+    std::string streamed_origin() const {
+        return env_utf8(L"VL_TEST_ORIGIN") + "/streamed/" + name_;
+    }
     // The same site reached through a redirect to plain http.
     std::string redirecting_origin() const {
         return env_utf8(L"VL_TEST_ORIGIN") + "/redirect/" + name_;
+    }
+    // The same site, where every download is 1 GiB sent in chunks without a length.
+    std::string chunked_origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/chunked/" + name_; }
+    // How far the last chunked body got: "<bytes> complete" or "<bytes> cut"; empty until it
+    // has ended.
+    std::string chunked_sent() const {
+        std::error_code ec;
+        if (!fs::exists(folder_ / L"chunked-sent", ec)) return {};
+        const auto bytes = vltest::read_bytes(folder_ / L"chunked-sent");
+        return std::string(bytes.begin(), bytes.end());
     }
     void put(const std::string& name, const std::string& bytes) const {
         vltest::write_text(folder_ / L"indir" / vl::widen(name), bytes);
@@ -136,6 +155,32 @@ TEST(UpdateDigest, KnownAnswersAndUnreadableFiles) {
     ASSERT_FALSE(error.has_value());
     EXPECT_EQ(error.error().line(),
               vl::display_text(missing) + " okunamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND));
+}
+
+std::size_t peak_working_set() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakWorkingSetSize;
+}
+
+// The download is hashed as it is read: a file of the largest size the download accepts costs
+// a chunk of memory, not the file's size.
+TEST(UpdateDigest, AFileOfTheSizeLimitIsHashedInAFewMegabytes) {
+    TempDir dir;
+    const fs::path big = dir / L"büyük.bin";
+    vltest::write_text(big, "");
+    fs::resize_file(big, std::uintmax_t{256} << 20);  // zeros
+    const auto file = vl::open_unchangeable(big);
+    ASSERT_TRUE(file.has_value()) << file.error().line();
+
+    const std::size_t before = peak_working_set();
+    const auto digest = vl::handle_sha256_text(file->get(), big);
+    const std::size_t after = peak_working_set();
+    ASSERT_TRUE(digest.has_value()) << digest.error().line();
+    EXPECT_EQ(*digest, "a6d72ac7690f53be6ae46ba88506bd97302a093f7108472bd9efc3cefda06484");
+    std::printf("peak working set before %zu KiB, after %zu KiB\n", before >> 10, after >> 10);
+    EXPECT_LT(after - before, std::size_t{8} << 20);
 }
 
 TEST_F(UpdateTest, RunningProgramsDigestInAnyCaseIsUpToDateWhateverTheLabel) {
@@ -214,22 +259,35 @@ TEST_F(UpdateTest, MissingManifestAndRedirectToHttpAreServerFailures) {
     EXPECT_NE(text.find("http"), std::string::npos) << text;
 }
 
-TEST_F(UpdateTest, CurlComesFromTheSystemFolderOrCWindows) {
+TEST_F(UpdateTest, CurlComesFromTheSystemFolderWhateverSystemRootSays) {
     site_.put("version.json", manifest("1", running_digest_, "a.exe"));
+    // A curl.exe of the user's choosing under a %SystemRoot% of the user's setting (an
+    // unelevated program can set both): it must never run.
+    TempDir planted_root;
+    fs::create_directories(planted_root / L"System32");
+    ASSERT_TRUE(CopyFileW(vltest::fixture_exe(L"powershell.exe").c_str(),
+                          (planted_root / L"System32" / L"curl.exe").c_str(), FALSE));
+    const fs::path ran = planted_root / L"ran.log";
     {
-        TempDir empty_root;
-        fs::create_directories(empty_root / L"System32");
-        ScopedEnv root(L"SystemRoot", empty_root.path().wstring());
-        EXPECT_EQ(vl::curl_program(), empty_root.path() / L"System32" / L"curl.exe");
+        ScopedEnv log_env(L"VL_FAKE_PS_LOG", ran.wstring());
+        ScopedEnv root(L"SystemRoot", planted_root.path().wstring());
+        EXPECT_EQ(vl::curl_program(), vltest::CurlStandIn::system_curl());
         EXPECT_EQ(vl::check_for_update(site_.origin()),
-                  failed("curl.exe çalıştırılamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND)));
+                  vl::UpdateReport(vl::update_report::UpToDate{}));
+        ScopedEnv unset(L"SystemRoot", std::nullopt);
+        EXPECT_EQ(vl::curl_program(), vltest::CurlStandIn::system_curl());
     }
-    // The stand-in's own root works; without the variable the path is the usual one (which
-    // is not run here: that curl.exe belongs to the system).
-    EXPECT_EQ(vl::check_for_update(site_.origin()),
-              vl::UpdateReport(vl::update_report::UpToDate{}));
-    ScopedEnv unset(L"SystemRoot", std::nullopt);
-    EXPECT_EQ(vl::curl_program(), fs::path(L"C:\\Windows\\System32\\curl.exe"));
+    EXPECT_FALSE(fs::exists(ran)) << "the planted curl.exe ran";
+
+    // Without curl in the system folder (the stand-in moved aside; on Windows the system's
+    // curl.exe is left alone) the check fails with the launch error.
+    if (!curl_->stand_in()) return;
+    const fs::path aside = planted_root / L"curl-aside.exe";
+    ASSERT_TRUE(MoveFileW(vltest::CurlStandIn::system_curl().c_str(), aside.c_str()));
+    const auto missing = vl::check_for_update(site_.origin());
+    MoveFileW(aside.c_str(), vltest::CurlStandIn::system_curl().c_str());
+    EXPECT_EQ(missing,
+              failed("curl.exe çalıştırılamadı: " + vl::os_error_text(ERROR_FILE_NOT_FOUND)));
 }
 
 // The product's own origin (its build setting, as the window's workers use it), sent to the
@@ -256,7 +314,7 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
     const auto release = std::get<vl::update_report::Available>(offered).release;
 
     const auto before = vl::unix_milliseconds(std::chrono::system_clock::now());
-    const auto finished = vl::download_update(release, site_.origin());
+    auto finished = vl::download_update(release, site_.origin());
     const auto after = vl::unix_milliseconds(std::chrono::system_clock::now());
     ASSERT_TRUE(finished.outcome.has_value()) << finished.outcome.error();
 
@@ -275,16 +333,20 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
     EXPECT_FALSE(fs::exists(update_folder() / L"Velmoranth-Setup-eski-1.exe"));
     EXPECT_TRUE(fs::is_directory(update_folder() / L"alt klasör"));
 
-    // The next download clears this one away and names its file anew.
+    // Once its report is dropped (the window drops each one it has handled), the next
+    // download clears this one away and names its file anew.
+    const std::string first = *finished.outcome;
+    finished = {};
     Sleep(5);
     const auto second = vl::download_update(release, site_.origin());
     ASSERT_TRUE(second.outcome.has_value()) << second.outcome.error();
-    EXPECT_NE(*second.outcome, *finished.outcome);
+    EXPECT_NE(*second.outcome, first);
     EXPECT_FALSE(fs::exists(local));
     EXPECT_TRUE(fs::exists(vl::widen(*second.outcome)));
 }
 
 TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
+    if (!curl_->stand_in()) GTEST_SKIP() << "only the stand-in records its arguments";
     const fs::path log = program_files_ / L"curl-arguments.txt";
     ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
     const std::string installer = "MZ kurulum";
@@ -340,6 +402,43 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
                                           "exceeded): en çok 256 MiB kabul edilir")));
 }
 
+// curl keeps to --max-filesize only when the server announces a length. A body sent in chunks
+// is watched as it lands and curl is ended soon after it passes 256 MiB: the server sees the
+// client go long before its 1 GiB body ends.
+TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
+    const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
+    EXPECT_EQ(vl::download_update(release, site_.chunked_origin()).outcome,
+              std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MiB kabul edilir")));
+    std::string sent;
+    ASSERT_TRUE(vltest::wait_until([&] { return !(sent = site_.chunked_sent()).empty(); }, 60s));
+    std::printf("the server got this far: %s\n", sent.c_str());
+    EXPECT_TRUE(sent.ends_with(" cut")) << sent;
+    EXPECT_LT(std::stoull(sent), std::uint64_t{1} << 30) << sent;
+}
+
+// curl enforces its own size limit only when the server gives a length (Debian's 7.88 lets a
+// chunked body through), so the program bounds what it reads itself.
+TEST_F(UpdateTest, AManifestSentWithoutALengthIsBoundedByTheProgramItself) {
+    const std::string good = manifest("1", running_digest_, "a.exe");
+    const std::string at_limit = good + std::string(65536 - good.size(), ' ');
+    site_.put("version.json", at_limit);
+    const auto whole = vl::curl_fetch({vl::manifest_address(site_.streamed_origin())}, 65536);
+    ASSERT_TRUE(whole.has_value()) << whole.error().line();
+    EXPECT_EQ(*whole, at_limit);
+    EXPECT_EQ(vl::check_for_update(site_.streamed_origin()),
+              vl::UpdateReport{vl::update_report::UpToDate{}});
+
+    // One byte more, or far more, fails naming the bound; nothing of it is offered.
+    for (const std::size_t extra : {std::size_t{1}, std::size_t{1} << 20}) {
+        site_.put("version.json", at_limit + std::string(extra, ' '));
+        const auto check = vl::check_for_update(site_.streamed_origin());
+        ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check)) << extra;
+        const std::string& text = std::get<vl::update_report::CheckFailed>(check).text;
+        EXPECT_TRUE(text.starts_with("sunucuya ulaşılamadı")) << text;
+        EXPECT_TRUE(text.ends_with(": en çok 64 KiB kabul edilir")) << text;
+    }
+}
+
 TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "yok.exe"};
     // The install folder's place is taken by a file: the download folder cannot be made.
@@ -368,6 +467,40 @@ TEST_F(UpdateTest, WorkersStoreTheirReportInTheSlot) {
     ASSERT_TRUE(vltest::wait_until([&] { return (report = slot.take()).has_value(); }, 60s));
     ASSERT_TRUE(std::holds_alternative<vl::update_report::DownloadFinished>(*report));
     EXPECT_FALSE(std::get<vl::update_report::DownloadFinished>(*report).outcome.has_value());
+}
+
+// What was verified is what starts: from the hash to the hand-off, the download cannot be
+// renamed away, written over or deleted, so no other program can take its place.
+TEST_F(UpdateTest, TheVerifiedDownloadCannotBeSwappedBeforeItStarts) {
+    const auto program = vltest::read_bytes(vltest::fixture_exe(L"powershell.exe"));
+    const std::string installer(program.begin(), program.end());
+    site_.put("kurulum.exe", installer);
+    const vl::UpdateRelease release{"2.0", vl::sha256_text(installer).value(), "kurulum.exe"};
+    auto finished = vl::download_update(release, site_.origin());
+    ASSERT_TRUE(finished.outcome.has_value()) << finished.outcome.error();
+    const fs::path local = vl::widen(*finished.outcome);
+
+    const fs::path aside = program_files_ / L"kenara.exe";
+    EXPECT_FALSE(MoveFileExW(local.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const vl::UniqueFile writer(CreateFileW(local.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(writer.valid());
+    EXPECT_FALSE(DeleteFileW(local.c_str()));
+
+    const fs::path log = program_files_ / L"args.log";
+    ScopedEnv log_env(L"VL_FAKE_PS_LOG", log.wstring());
+    ScopedEnv mode_env(L"VL_FAKE_PS_MODE", L"nofile");
+    ASSERT_TRUE(vl::start_downloaded_installer(*finished.outcome).has_value());
+    ASSERT_TRUE(vltest::wait_until([&] { return fs::exists(log) && fs::file_size(log) > 0; }));
+    Sleep(200);  // let it finish writing and exit before the folder goes
+    const auto logged = vltest::read_bytes(log);
+    EXPECT_EQ(std::string(logged.begin(), logged.end()), "[\"--guncelle\"]\n");
+
+    // Dropping the report lets the file go.
+    finished = {};
+    EXPECT_TRUE(MoveFileExW(local.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
 TEST(UpdateHandOff, StartsTheVerifiedInstallerWithTheUpdateOption) {

@@ -6,7 +6,9 @@
 # certificate that names its host. Ends only its own server.
 #   with_https_server.sh [--product-origin https://host] vl_windows_tests.exe --gtest_filter='Update*'
 # On Windows (Git Bash or MSYS2, where cygpath exists) the program runs directly and the paths
-# it is given are Windows paths; elsewhere it runs under Wine.
+# it is given are Windows paths; elsewhere it runs under Wine. On Windows the system's curl.exe
+# cannot be told --connect-to, so --product-origin needs its host mapped to 127.0.0.1 in the
+# hosts file there.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 wine_exec="$here/../../tools/lib/wine-exec"
@@ -57,6 +59,8 @@ export VL_TEST_ORIGIN="https://127.0.0.1:$(cat "$work/port")"
 if command -v cygpath >/dev/null 2>&1; then
     export VL_TEST_WEB_ROOT="$(cygpath -w "$work/root")"
     export VL_TEST_CA_CERT="$(cygpath -w "$work/cert.pem")"
+    # The tests use the system's own curl.exe there, which reads these two itself.
+    export CURL_CA_BUNDLE="$VL_TEST_CA_CERT" NO_PROXY=127.0.0.1
     run=
 else
     export VL_TEST_WEB_ROOT="Z:$work/root"

@@ -16,6 +16,9 @@ namespace vl {
 // areas, then fills, places, shows and enables the page's controls and sets the focus.
 void show_page(UiState& ui, Page page);
 
+// The real focus, read before an event: a control that has it clears focus_to_return.
+void take_real_focus(ControlsModel& controls, std::optional<Control> focus);
+
 // The first page: UnlockPage and the first update check in manager mode, else WelcomePage
 // (pressing its main button at once when asked to update at once). The window starts the tray
 // listener and clears the update folder itself.
@@ -24,7 +27,8 @@ void start_flow(UiState& ui, FlowEffects& effects, bool press_main_at_once);
 // A click by command id, or a key: 1 is Enter, 2 is Escape. Clicks on hidden or disabled
 // controls and unknown ids do nothing.
 void on_command(UiState& ui, FlowEffects& effects, int id);
-// The window's close box or Alt+F4 (ignored on WorkingPage).
+// The window's close box or Alt+F4. On WorkingPage it hides the window, which goes once the
+// job is done.
 void on_close_box(UiState& ui, FlowEffects& effects);
 
 void on_job_result(UiState& ui, FlowEffects& effects, const JobResult& result);

@@ -122,6 +122,9 @@ void request_new_code(UiState& ui, FlowEffects& effects) {
 void switch_access(UiState& ui, FlowEffects& effects) {
     if (ui.remote_access_on) {
         if (!effects.ask_yes_no(switch_off_question)) return;
+        // The question's box held the focus meanwhile, and a status that came while it was
+        // open read the focus from there: the button pressed is the one to get it back.
+        ui.controls.focus = C::access_button;
         set_text(ui, C::access_button, "Kapatılıyor…");
     } else {
         set_text(ui, C::access_button, "Açılıyor…");
@@ -199,7 +202,13 @@ void on_command(UiState& ui, FlowEffects& effects, int id) {
 }
 
 void on_close_box(UiState& ui, FlowEffects& effects) {
-    if (ui.page == Page::WorkingPage) return;
+    if (ui.page == Page::WorkingPage) {
+        // The job goes on to its end, unseen; ending the program now would cut a host program
+        // off half-way through its work.
+        effects.hide_window();
+        ui.close_after_job = true;
+        return;
+    }
     close_request(ui, effects);
 }
 

@@ -4,9 +4,12 @@
 
 namespace vl::flow_detail {
 
-// Disabling or hiding the focused control leaves no control focused, as the system does.
+// Disabling or hiding the focused control leaves no control focused, as the system does. A
+// control disabled while focused gets the focus back when it is enabled again (return_focus).
 void set_enabled(UiState& ui, Control control, bool enabled);
 void set_shown(UiState& ui, Control control, bool shown);
+// Gives the focus back to focus_to_return when no control has it and that one can take it.
+void return_focus(UiState& ui);
 void set_text(UiState& ui, Control control, std::string text);
 const std::string& text_of(const UiState& ui, Control control);
 

@@ -77,14 +77,20 @@ void installation_result(UiState& ui, FlowEffects& effects, const JobResult& res
     show_page(ui, ui.installed && ui.secrets_present ? Page::WelcomePage : Page::ChoosePinPage);
 }
 
+// A removal that changed nothing (not started, or another job held the machine) never shows
+// the removal page: the owner stays where the removal can be tried again.
 void removal_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
     if (result.error) effects.message_box(*result.error, BoxIcon::Warning);
-    show_page(ui, Page::RemovedPage);
+    show_page(ui, result.nothing_done ? Page::WelcomePage : Page::RemovedPage);
 }
 
 }  // namespace
 
 void on_job_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
+    if (ui.close_after_job) {
+        effects.destroy_window();
+        return;
+    }
     if (ui.page == Page::UnlockPage) {
         unlock_result(ui, result);
     } else if (result.access_result) {

@@ -71,6 +71,7 @@ PageView choose_pin_view() {
                {C::code_caption, "PIN (tekrar)"}};
     v.shown = {C::body_text, C::note_text, C::code_caption,
                C::pin_box_1, C::pin_box_2, C::message_line};
+    v.pin_labels = {{C::pin_box_1, C::note_text}, {C::pin_box_2, C::code_caption}};
     v.main_caption = "Kur";
     v.second_caption = "Geri";
     v.focus = C::pin_box_1;
@@ -114,6 +115,9 @@ PageView result_view(const UiState& ui) {
     }
     if (result.error) {
         v.texts.push_back({C::message_line, *result.error});
+        v.shown.push_back(C::message_line);
+    } else if (result.old_service_runs) {
+        v.texts.push_back({C::message_line, page_text::old_service_runs_line});
         v.shown.push_back(C::message_line);
     }
     v.main_caption = ui.manager_mode ? "Kapat" : "Bitir";
@@ -184,6 +188,9 @@ PageView change_pin_view(const UiState& ui) {
                {C::pin_box_2, ""}};
     v.shown = {C::body_text, C::note_text, C::code_caption, C::sessions_caption,
                C::pin_box_3, C::pin_box_1, C::pin_box_2,    C::message_line};
+    v.pin_labels = {{C::pin_box_3, C::note_text},
+                    {C::pin_box_1, C::code_caption},
+                    {C::pin_box_2, C::sessions_caption}};
     v.main_caption = "Değiştir";
     v.second_caption = "Geri";
     v.focus = ui.verified_pin.empty() ? C::pin_box_3 : C::pin_box_1;
@@ -200,6 +207,7 @@ PageView unlock_view() {
                {C::note_text, "PIN"},
                {C::pin_box_1, ""}};
     v.shown = {C::body_text, C::note_text, C::pin_box_1, C::message_line};
+    v.pin_labels = {{C::pin_box_1, C::note_text}};
     v.main_caption = "Giriş";
     v.second_caption = "Kapat";
     v.focus = C::pin_box_1;
@@ -234,6 +242,10 @@ PageView page_view(const UiState& ui, Page page) {
             return unlock_view();
     }
     return welcome_view(ui);
+}
+
+std::string window_accessible_name(const std::string& page_title) {
+    return "Velmoranth — " + page_title;
 }
 
 std::string result_body_text() {

@@ -20,6 +20,12 @@ struct ControlText {
     std::string text;
 };
 
+// A PIN box and the label that names it on a page.
+struct PinLabel {
+    Control pin_box;
+    Control label;
+};
+
 struct PageView {
     LayoutForm layout = LayoutForm::Welcome;
     std::string title;
@@ -30,7 +36,11 @@ struct PageView {
     std::optional<std::string> second_caption;  // nullopt: second_button stays hidden
     std::vector<Control> disabled;              // shown but not enabled
     std::optional<Control> focus;               // nullopt: the focus is left where it is
+    std::vector<PinLabel> pin_labels;           // every PIN box the page shows
 };
+
+// "Velmoranth — <page title>".
+std::string window_accessible_name(const std::string& page_title);
 
 // The view of a page for the current state (last_result, remote_access_on, notice, ...).
 PageView page_view(const UiState& ui, Page page);
@@ -40,6 +50,9 @@ namespace page_text {
 inline constexpr const char* copy_caption = "Kopyala";
 inline constexpr const char* code_caption_manager = "Bağlantı kodu al";
 inline constexpr const char* code_caption_result = "Yeni kod al";
+// An update whose old service would not stop: its files are new, the running host is not.
+inline constexpr const char* old_service_runs_line =
+    "Eski hizmet durdurulamadı: yeni sürüm bilgisayar yeniden başlatıldığında etkinleşir.";
 }  // namespace page_text
 
 // "Karşı taraf {origin} ..." and the clipboard text, with the product's web origin.

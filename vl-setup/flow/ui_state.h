@@ -3,12 +3,12 @@
 // the flow changes it, the window applies it to the real controls.
 //
 // How the window drives the flow (app/flow.h):
-//   1. Copy the real focus into `controls.focus` and the PIN boxes' texts (read with
-//      pin_box_text, support/pin_text.h) into their `text`.
+//   1. Copy the real focus into the model (take_real_focus, flow.h) and the PIN boxes' texts
+//      (read with pin_box_text, support/pin_text.h) into their `text`.
 //   2. Keep a copy of `controls`, feed the event.
 //   3. Apply what differs from the copy: text, shown, enabled, place (scaled with dip()), then
 //      the focus if it differs from the real one; repaint the framed areas. Redraw suspended
-//      meanwhile, one full redraw at the end.
+//      meanwhile, one full redraw at the end. Then the accessible names and announcements.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -41,13 +41,23 @@ struct ControlModel {
     bool shown = false;
     bool enabled = true;
     DipRect place;  // meaningful while shown
+    // The name a screen reader reads for a PIN box: the text of its label on this page (the
+    // system would take whichever label was created before the box). Empty: the system's own.
+    std::string accessible_name;
     bool operator==(const ControlModel&) const = default;
 };
 
 struct ControlsModel {
     std::array<ControlModel, control_count> items;  // indexed by Control
     std::optional<Control> focus;                   // nullopt: no control has the focus
-    std::vector<FramedArea> framed_areas;           // in registration order, emptied per page
+    // The control that lost the focus by being disabled, or the main button a page switch
+    // handed it to while disabled: it gets the focus back once shown and enabled, as long as no
+    // other control has taken it meanwhile.
+    std::optional<Control> focus_to_return;
+    // The window's name for a screen reader, "Velmoranth — <page title>", set at every page
+    // switch (the caption itself stays "Velmoranth").
+    std::string window_name;
+    std::vector<FramedArea> framed_areas;  // in registration order, emptied per page
 
     ControlsModel();  // initial texts and start places; only main_button shown, all enabled
 
@@ -69,6 +79,9 @@ struct UiState {
     bool remote_access_on = true;
     bool manager_unlocked = false;
     bool access_change_pending = false;
+    // The close box was pressed while an installation or removal worked: the window is hidden,
+    // and it goes (ending the program) once that job is done, so the job is never cut short.
+    bool close_after_job = false;
     std::string notice;  // note_text on ManagerPage
 
     std::string verified_pin;  // the PIN the host service last accepted

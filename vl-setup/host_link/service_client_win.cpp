@@ -1,5 +1,7 @@
 #include "host_link/service_client_win.h"
 
+#include <chrono>
+
 #include "host_link/host_programs.h"
 #include "support/command_runner_win.h"
 #include "support/text_win.h"
@@ -7,6 +9,10 @@
 namespace vl {
 
 namespace {
+
+// The host program's subcommands talk to the service and write its files; a program that has
+// not answered in this time is taken to hang.
+constexpr std::chrono::milliseconds service_command_time_limit{120'000};
 
 // The answer object of a subcommand run with "--json".
 Result<nlohmann::json> run_for_answer(const std::filesystem::path& install_folder,
@@ -23,7 +29,8 @@ Result<ServiceCommandOutput> run_service_command(const std::filesystem::path& in
                                                  const std::vector<std::string>& arguments,
                                                  const std::optional<std::string>& input) {
     const std::filesystem::path program = install_folder / widen(host::service_program);
-    const auto run = run_with_input(narrow(program.wstring()), arguments, input);
+    const auto run = run_with_input(narrow(program.wstring()), arguments, input,
+                                    time_limited(service_command_time_limit));
     if (!run) {
         const Error& system = run.error();
         if (run.error().launch) return fail(system.wrapped("Hizmet programı çalıştırılamadı"));
@@ -76,8 +83,10 @@ Status service_set_access(const std::filesystem::path& install_folder, const std
     return check_access_answer(*answer, enable);
 }
 
-void service_uninstall(const std::filesystem::path& install_folder) {
-    (void)run_service_command(install_folder, {"uninstall"}, std::nullopt);
+Status service_uninstall(const std::filesystem::path& install_folder) {
+    const auto output = run_service_command(install_folder, {"uninstall"}, std::nullopt);
+    if (!output) return fail(output.error());
+    return {};
 }
 
 }  // namespace vl

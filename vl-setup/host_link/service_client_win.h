@@ -32,7 +32,8 @@ Result<RemoteAccessState> service_unlock(const std::filesystem::path& install_fo
                                          const std::string& pin);
 Status service_set_access(const std::filesystem::path& install_folder, const std::string& pin,
                           bool enable);
-// Every error is ignored.
-void service_uninstall(const std::filesystem::path& install_folder);
+// The removal goes on whatever this says; it reports the failure only as the reason for a
+// service still registered afterwards.
+Status service_uninstall(const std::filesystem::path& install_folder);
 
 }  // namespace vl

@@ -98,14 +98,13 @@ bool ServiceIdentity::is_service(DWORD process_id) {
     return process_id == process_id_;
 }
 
+DWORD tray_pipe_open_flags() { return SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION; }
+
 std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source,
                                                 ServiceIdentity& service) {
-    // Identification only: a server that is not the service cannot take the elevated
-    // manager's identity, even before it is found out below.
     UniqueFile pipe(CreateFileW(source.pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                nullptr));
+                                OPEN_EXISTING, tray_pipe_open_flags(), nullptr));
     if (!pipe) return std::nullopt;
     if (!served_by_service(pipe.get(), service)) return std::nullopt;
     return first_status(pipe.get(), Clock::now() + tray_status_wait);

@@ -53,11 +53,14 @@ private:
     UniqueHandleValue process_;
 };
 
+// How the pipe is opened: with identification only, its server may learn who we are, never
+// act as us, even before it is found out not to be the service.
+DWORD tray_pipe_open_flags();
+
 // One attempt: the first Status that arrives within the wait, or nullopt (no server, not the
 // service's pipe, a broken or oversized frame, nothing in time). The whole attempt, frame
 // bodies included, ends at the same deadline, so a service that stalls inside a frame cannot
-// hold the listener. The pipe is opened for identification only: its server may learn who we
-// are, never act as us.
+// hold the listener.
 std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source,
                                                 ServiceIdentity& service);
 // The same with an identity of its own, which asks the service manager.

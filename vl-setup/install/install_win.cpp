@@ -11,6 +11,7 @@
 #include "install/icon.h"
 #include "install/layout_names.h"
 #include "install/layout_win.h"
+#include "install/pending_removal_win.h"
 #include "install/service_control_win.h"
 #include "install/shortcuts_win.h"
 #include "install/uninstall_entry_win.h"
@@ -122,7 +123,7 @@ Result<InstallResult> install_steps(bool was_installed, const std::optional<std:
                                     const std::string& api_base_url,
                                     const PayloadSource& payloads) {
     const fs::path dir = install_dir();
-    stop_service_for_update();
+    const bool old_service_stopped = stop_service_for_update();
     stop_host_processes();
     stop_other_manager_copies();
     if (auto s = create_install_folder(dir); !s) return fail(s.error());
@@ -141,6 +142,7 @@ Result<InstallResult> install_steps(bool was_installed, const std::optional<std:
     create_send_to_shortcuts(dir);
     if (auto s = start_service_and_wait(); !s) return fail(s.error());
     launch_tray(dir);
+    setup->old_service_runs = !old_service_stopped;
     return setup;
 }
 
@@ -148,6 +150,8 @@ Result<InstallResult> install_steps(bool was_installed, const std::optional<std:
 
 Result<InstallResult> install(const std::optional<std::string>& pin,
                               const std::string& api_base_url, const PayloadSource& payloads) {
+    wait_for_pending_removal();
+    if (auto s = wait_while_service_marked_for_deletion(); !s) return fail(s.error());
     const bool was_installed = service_registered();
     auto result = install_steps(was_installed, pin, api_base_url, payloads);
     if (!result && was_installed) {

@@ -49,13 +49,19 @@ struct JobResult {
     bool unlocked = false;
     bool access_result = false;
     RemoteAccess remote_access = RemoteAccess::NotReported;
+    // The job changed nothing (its worker did not start, or another installation job held the
+    // machine): the page that started it stays, ready to try again.
+    bool nothing_done = false;
+    // An update whose old service would not stop: it runs the old program until a restart.
+    bool old_service_runs = false;
 
     bool operator==(const JobResult&) const = default;
 };
 
 JobResult blank_job_result();
-// What a job reports when its worker cannot be started: "İşlem başlatılamadı.", with the marks
-// of that job kind's own failure (an access switch, a code request) so the page handles it as one.
+// What a job reports when its worker cannot be started: "İşlem başlatılamadı.", nothing_done,
+// and the marks of that job kind's own failure (an access switch, a code request) so the page
+// handles it as one.
 JobResult not_started_result(const Job& job);
 // The error's one line for the result: message, then ": " and each cause in order.
 std::string error_line(const Error& error);

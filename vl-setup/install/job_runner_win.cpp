@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "host_link/service_client_win.h"
 #include "install/api_base.h"
 #include "install/layout_win.h"
+#include "install/machine_job_lock_win.h"
 #include "install/uninstall_win.h"
 #include "support/process_arguments_win.h"
 
@@ -30,7 +32,19 @@ struct Performer {
     const JobEnvironment& environment;
     JobResult result = blank_job_result();
 
+    // Installation, update and removal: one at a time on the machine, and a job that finds
+    // another running changes nothing.
+    std::optional<MachineJobLock> lock_or_report() {
+        auto lock = lock_machine_jobs();
+        if (lock) return std::move(*lock);
+        result.error = error_line(lock.error());
+        result.nothing_done = true;
+        return std::nullopt;
+    }
+
     void operator()(const job::Install& job) {
+        const auto lock = lock_or_report();
+        if (!lock) return;
         auto installed = install(job.pin, environment.api_base_url, environment.payloads);
         if (!installed) {
             result.error = error_line(installed.error());
@@ -39,8 +53,13 @@ struct Performer {
         result.display_code = installed->display_code;
         result.pairing_code = installed->pairing_code;
         result.kept_setup = installed->kept_setup;
+        result.old_service_runs = installed->old_service_runs;
     }
-    void operator()(const job::Uninstall&) { uninstall(); }
+    void operator()(const job::Uninstall&) {
+        const auto lock = lock_or_report();
+        if (!lock) return;
+        if (auto removed = uninstall(); !removed) result.error = error_line(removed.error());
+    }
     void operator()(const job::NewPairingCode&) {
         result.kept_setup = true;
         auto reply = service_pairing_code(install_dir());

@@ -48,15 +48,6 @@ Result<SERVICE_STATUS_PROCESS> query_status(SC_HANDLE service) {
 
 bool still_active(DWORD state) { return state != SERVICE_STOPPED; }
 
-// Why a service that was starting has stopped again: its own exit code, when it gave one.
-Error died_while_starting(const SERVICE_STATUS_PROCESS& status) {
-    Error error("Hizmet başlatılamadı", {"hizmet başlarken durdu"});
-    DWORD code = status.dwWin32ExitCode;
-    if (code == ERROR_SERVICE_SPECIFIC_ERROR) code = status.dwServiceSpecificExitCode;
-    if (code != NO_ERROR) error.causes.push_back(os_error_text(code));
-    return error;
-}
-
 }  // namespace
 
 bool service_registered() {
@@ -67,9 +58,9 @@ bool service_registered() {
     return service.valid();
 }
 
-void stop_service_for_update() {
+bool stop_service_for_update() {
     auto opened = open_host_service(SERVICE_STOP | SERVICE_QUERY_STATUS);
-    if (!opened) return;
+    if (!opened) return true;
     const SC_HANDLE service = opened->service.get();
     SERVICE_STATUS ignored{};
     // A service that is already stopped refuses the control; the polls below settle it. One that
@@ -78,14 +69,53 @@ void stop_service_for_update() {
     bool stop_taken = ControlService(service, SERVICE_CONTROL_STOP, &ignored) != FALSE;
     for (int pause = 0; pause < most_pauses; ++pause) {
         const auto status = query_status(service);
-        if (!status || !still_active(status->dwCurrentState)) return;
+        if (!status || !still_active(status->dwCurrentState)) return true;
         if (!stop_taken && status->dwCurrentState != SERVICE_STOP_PENDING) {
             stop_taken = ControlService(service, SERVICE_CONTROL_STOP, &ignored) != FALSE;
         }
         Sleep(poll_pause_ms);
     }
+    const auto status = query_status(service);
+    return !status || !still_active(status->dwCurrentState);
 }
 
+ServicePresence service_presence() {
+    UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return ServicePresence::Absent;
+    const std::wstring name(host::service_name_w);
+    UniqueService service(
+        OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG | SERVICE_QUERY_STATUS));
+    if (!service) {
+        return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? ServicePresence::Absent
+                                                              : ServicePresence::Registered;
+    }
+    // A configuration change that changes nothing is refused for a service marked for deletion
+    // (ERROR_SERVICE_MARKED_FOR_DELETE), and taken for any other.
+    if (!ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                              SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr) &&
+        GetLastError() == ERROR_SERVICE_MARKED_FOR_DELETE) {
+        return ServicePresence::MarkedForDeletion;
+    }
+    return ServicePresence::Registered;
+}
+
+Status wait_while_service_marked_for_deletion() {
+    for (int pause = 0; service_presence() == ServicePresence::MarkedForDeletion; ++pause) {
+        if (pause == most_pauses) {
+            return fail(Error(
+                "Eski Velmoranth hizmeti hâlâ silinmeyi bekliyor. Açıksa Hizmetler penceresini "
+                "kapatıp yeniden deneyin; olmazsa bilgisayarı yeniden başlatın.",
+                {os_error_text(ERROR_SERVICE_MARKED_FOR_DELETE)}));
+        }
+        Sleep(poll_pause_ms);
+    }
+    return {};
+}
+
+// A service that is starting or running counts as started at once; one that is stopped is
+// started, and an accepted start counts too. A slow host may take long to report RUNNING, and
+// waiting for that would fail an installation that worked.
 Status start_service_and_wait() {
     auto opened = open_host_service(SERVICE_START | SERVICE_QUERY_STATUS);
     if (!opened) return fail(opened.error());
@@ -94,23 +124,15 @@ Status start_service_and_wait() {
     auto status = query_status(service);
     if (!status) return fail(status.error());
     std::optional<std::string> refused;  // the latest refusal of a start request
-    bool starting = false;               // a start is under way: ours, or one found pending
     for (int pauses = 0;;) {
         const DWORD state = status->dwCurrentState;
-        if (state == SERVICE_RUNNING) return {};
-        if (state == SERVICE_START_PENDING) starting = true;
+        if (state == SERVICE_START_PENDING || state == SERVICE_RUNNING) return {};
         if (state == SERVICE_STOPPED) {
-            if (starting) return fail(died_while_starting(*status));
-            if (StartServiceW(service, 0, nullptr)) {
-                starting = true;
-            } else {
-                refused = last_os_error_text();
-            }
+            if (StartServiceW(service, 0, nullptr)) return {};
+            refused = last_os_error_text();
         }
         Sleep(poll_pause_ms);
         if (++pauses == most_pauses) {
-            if (starting)
-                return fail("Hizmet başlatılamadı", "hizmet 10 saniyede çalışmaya başlamadı");
             if (refused) return fail("Hizmet başlatılamadı", *refused);
             return fail("Hizmet başlatılamadı (durdurma tamamlanmadı)");
         }

@@ -12,12 +12,22 @@ bool service_registered();
 
 // Asks a running service to stop and waits at most 40 polls of 250 ms for it to leave the
 // running and pending states; a service still starting, which cannot take the request yet, is
-// asked again at every poll. A missing service or any failure is passed over.
-void stop_service_for_update();
+// asked again at every poll. A missing service or any failure is passed over. False when the
+// service was seen still running (or pending) after the last poll: its old program runs on.
+bool stop_service_for_update();
 
-// Ends with the service running: one still starting is waited for until it reports RUNNING,
-// and one that stops while starting is a failure. A service still stopping is waited for and
-// started once it reports STOPPED; refused starts are retried at every poll. At most 40 pauses.
+// Ends with the service starting or running: either counts at once, as does a start request
+// that the service manager takes. A service still stopping is waited for and started once it
+// reports STOPPED; refused starts are retried at every poll. At most 40 pauses.
 Status start_service_and_wait();
+
+// A service that has been deleted stays registered, marked for deletion, until the last handle
+// to it is closed (a Services window, a monitoring tool); no new one can be registered until then.
+enum class ServicePresence { Absent, Registered, MarkedForDeletion };
+ServicePresence service_presence();
+
+// Waits (at most 40 polls of 250 ms) for a service marked for deletion to go. An error that
+// says what to do when it is still there.
+Status wait_while_service_marked_for_deletion();
 
 }  // namespace vl

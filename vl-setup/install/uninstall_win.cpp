@@ -11,6 +11,8 @@
 #include "install/host_processes_win.h"
 #include "install/layout_names.h"
 #include "install/layout_win.h"
+#include "install/pending_removal_win.h"
+#include "install/service_control_win.h"
 #include "install/shortcuts_win.h"
 #include "install/uninstall_entry_win.h"
 #include "support/command_runner_win.h"
@@ -50,18 +52,36 @@ RemovedFolder& removed_folder() {
     return folder;
 }
 
+// Guarded by the pending-removal marker where it can be written, so that an installation
+// started in the meantime can wait for it or call it off.
 void start_delayed_folder_removal(const fs::path& dir) {
-    (void)start_detached("cmd", {"/c", delayed_folder_removal_script(display_text(dir))}, true);
+    const auto marker = mark_pending_removal();
+    const auto marker_text =
+        marker ? std::optional<std::string>(display_text(*marker)) : std::nullopt;
+    (void)start_detached(
+        "cmd", {"/c", delayed_folder_removal_script(display_text(dir), marker_text)}, true);
+}
+
+Error service_still_registered(const std::optional<Error>& uninstall_failure) {
+    Error error(
+        "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
+        "kaldırmayı yeniden deneyin");
+    if (uninstall_failure) error.causes.push_back(uninstall_failure->line());
+    return error;
 }
 
 }  // namespace
 
-void uninstall() {
+Status uninstall() {
     const fs::path dir = install_dir();
     stop_host_processes();
+    stop_other_manager_copies();
     remove_shortcuts();
     // Without the service program the service, if any, stays registered.
-    if (file_exists(dir / widen(host::service_program))) service_uninstall(dir);
+    std::optional<Error> uninstall_failure;
+    if (file_exists(dir / widen(host::service_program))) {
+        if (auto removed = service_uninstall(dir); !removed) uninstall_failure = removed.error();
+    }
     remove_uninstall_entry();
     Sleep(pause_before_deleting_ms);
     for (const auto name :
@@ -71,6 +91,12 @@ void uninstall() {
     // This program usually runs from the folder; cmd removes it once we have had time to exit.
     start_delayed_folder_removal(dir);
     removed_folder().remember(dir);
+    // One marked for deletion goes once the last handle to it closes; one still registered
+    // stays, and the owner must hear of it.
+    if (service_presence() == ServicePresence::Registered) {
+        return fail(service_still_registered(uninstall_failure));
+    }
+    return {};
 }
 
 void finish_folder_removal_at_exit() {

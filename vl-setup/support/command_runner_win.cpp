@@ -110,6 +110,12 @@ RunResult<std::wstring> find_program(const std::wstring& program) {
     return std::unexpected(launch_error(ERROR_FILE_NOT_FOUND));
 }
 
+// The last component of a program named by path, for messages.
+std::string program_file_name(const std::string& program) {
+    const auto slash = program.find_last_of("\\/:");
+    return slash == std::string::npos ? program : program.substr(slash + 1);
+}
+
 // ---- Creating the child ---------------------------------------------------------------
 
 // Every child starts in the system folder, never in ours: a process's current folder cannot be
@@ -180,7 +186,29 @@ private:
     bool initialised_ = false;
 };
 
+// Every process the child starts stays in its job, so that a child past its time limit can be
+// ended with everything it started. While the run lasts, closing the job ends them too (this
+// process died); a run that ends normally lifts that first, so what the child left running
+// lives on as before.
+UniqueHandleValue make_kill_on_close_job() {
+    UniqueHandleValue job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof(limits))) {
+        job.reset();
+    }
+    return job;
+}
+
+void release_job(HANDLE job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+}
+
 struct Running {
+    UniqueHandleValue job;  // absent when the system refused one: then only the child is ended
     UniqueHandleValue process;
     UniqueHandleValue stdin_write;  // absent when standard input is the null device
     UniqueHandleValue stdout_read;
@@ -221,16 +249,26 @@ RunResult<Running> create_piped(const std::wstring& application, std::wstring co
     startup.lpAttributeList = inherited.list();
     const std::wstring folder = child_folder();
     PROCESS_INFORMATION info{};
+    // Suspended until it is in its job, so that nothing it starts can escape the job.
     if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                        CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
                         folder_or_null(folder), &startup.StartupInfo, &info)) {
         return std::unexpected(launch_error(GetLastError()));
     }
-    CloseHandle(info.hThread);
-    // The child-side ends (in.read, out.write, err.write, null_input) close on return, still
-    // under the lock.
     Running running;
     running.process.reset(info.hProcess);
+    UniqueHandleValue thread(info.hThread);
+    running.job = make_kill_on_close_job();
+    if (running.job && !AssignProcessToJobObject(running.job.get(), info.hProcess)) {
+        running.job.reset();
+    }
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        const DWORD e = GetLastError();
+        TerminateProcess(info.hProcess, 1);
+        return std::unexpected(launch_error(e));
+    }
+    // The child-side ends (in.read, out.write, err.write, null_input) close on return, still
+    // under the lock.
     running.stdin_write = std::move(in.write);
     running.stdout_read = std::move(out.read);
     running.stderr_read = std::move(err.read);
@@ -269,16 +307,11 @@ struct Drained {
     bool over_limit = false;
 };
 
-// How much one stream may bring, and the child to end when it brings more: ending it closes
-// its other stream too, so the other reader is not left waiting.
-struct OutputBound {
-    std::size_t limit;
-    HANDLE child;
-};
-
 // Reads until the child's end is closed (ERROR_BROKEN_PIPE or a read of nothing), or until
-// the read is cancelled because the child has ended (ERROR_OPERATION_ABORTED).
-Drained read_to_end(HANDLE handle, const OutputBound& bound) {
+// the read is cancelled because the child has ended (ERROR_OPERATION_ABORTED). Past the limit
+// nothing more is kept, but the pipe is still drained, so that the child is never left blocked
+// on a full pipe.
+Drained read_to_end(HANDLE handle, std::size_t limit) {
     Drained drained;
     char buffer[16384];
     for (;;) {
@@ -289,10 +322,12 @@ Drained read_to_end(HANDLE handle, const OutputBound& bound) {
             return drained;
         }
         if (got == 0) return drained;
-        if (got > bound.limit - drained.bytes.size()) {
-            TerminateProcess(bound.child, 1);
+        if (drained.over_limit) continue;
+        if (got > limit - drained.bytes.size()) {
             drained.over_limit = true;
-            return drained;
+            drained.bytes.clear();
+            drained.bytes.shrink_to_fit();
+            continue;
         }
         drained.bytes.append(buffer, got);
     }
@@ -300,8 +335,27 @@ Drained read_to_end(HANDLE handle, const OutputBound& bound) {
 
 RunError over_limit_error(std::size_t limit) {
     RunError error;
-    error.message = "çıktı " + byte_count_text(limit) + " sınırını aştı; program sonlandırıldı";
+    error.message = "çıktı " + byte_count_text(limit) + " sınırını aştı";
     error.over_limit = true;
+    return error;
+}
+
+std::string whole_seconds_text(std::chrono::milliseconds time) {
+    return std::to_string((time.count() + 999) / 1000);
+}
+
+RunError timed_out_error(const std::string& program, std::chrono::milliseconds limit) {
+    RunError error;
+    error.message =
+        program_file_name(program) + " " + whole_seconds_text(limit) + " saniyede yanıt vermedi";
+    error.timed_out = true;
+    return error;
+}
+
+RunError stopped_error(std::string reason) {
+    RunError error;
+    error.message = std::move(reason);
+    error.stopped = true;
     return error;
 }
 
@@ -313,7 +367,7 @@ constexpr DWORD read_wait_after_exit_ms = 2000;
 // waiting can be cancelled (CancelSynchronousIo needs the thread's handle).
 class PipeReader {
 public:
-    PipeReader(HANDLE pipe, const OutputBound& bound) : pipe_(pipe), bound_(bound) {}
+    PipeReader(HANDLE pipe, std::size_t limit) : pipe_(pipe), limit_(limit) {}
     ~PipeReader() { stop(0); }
     PipeReader(const PipeReader&) = delete;
     PipeReader& operator=(const PipeReader&) = delete;
@@ -338,11 +392,11 @@ public:
 private:
     static DWORD WINAPI run(void* self) {
         auto* reader = static_cast<PipeReader*>(self);
-        reader->drained_ = read_to_end(reader->pipe_, reader->bound_);
+        reader->drained_ = read_to_end(reader->pipe_, reader->limit_);
         return 0;
     }
     HANDLE pipe_;
-    const OutputBound& bound_;
+    std::size_t limit_;
     UniqueHandleValue thread_;
     Drained drained_;
 };
@@ -352,22 +406,62 @@ DWORD remaining_ms(ULONGLONG deadline) {
     return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
 }
 
-RunResult<CapturedOutput> collect(Running& running, std::size_t output_limit) {
-    const OutputBound bound{output_limit, running.process.get()};
+// How long an ended child's tree is given to go before the run gives up on it.
+constexpr DWORD wait_after_ending_ms = 5000;
+constexpr DWORD watch_interval_ms = 200;
+
+void end_child_tree(Running& running) {
+    if (!running.job || !TerminateJobObject(running.job.get(), 1)) {
+        TerminateProcess(running.process.get(), 1);
+    }
+    WaitForSingleObject(running.process.get(), wait_after_ending_ms);
+}
+
+enum class Waited { Ended, TimedOut, Stopped, Failed };
+
+struct WaitOutcome {
+    Waited how = Waited::Ended;
+    DWORD error = 0;
+    std::string reason;  // the watch's, when it stopped the run
+};
+
+// Waits for the child's end, at most until the deadline, asking the watch in between.
+WaitOutcome wait_for_child(HANDLE process, const RunLimits& limits) {
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(std::max<long long>(limits.time.count(), 0));
+    for (;;) {
+        const DWORD left = remaining_ms(deadline);
+        const DWORD slice = limits.watch ? std::min(left, watch_interval_ms) : left;
+        const DWORD waited = WaitForSingleObject(process, slice);
+        if (waited == WAIT_OBJECT_0) return {};
+        if (waited == WAIT_FAILED) return {Waited::Failed, GetLastError(), {}};
+        if (limits.watch) {
+            if (auto reason = limits.watch()) return {Waited::Stopped, 0, std::move(*reason)};
+        }
+        if (remaining_ms(deadline) == 0) return {Waited::TimedOut, 0, {}};
+    }
+}
+
+RunResult<CapturedOutput> collect(Running& running, const std::string& program,
+                                  const RunLimits& limits) {
     // Both pipes are drained at the same time, so that a child that fills one while the other
     // is being read never stalls.
-    PipeReader out_reader(running.stdout_read.get(), bound);
-    PipeReader err_reader(running.stderr_read.get(), bound);
+    PipeReader out_reader(running.stdout_read.get(), limits.output);
+    PipeReader err_reader(running.stderr_read.get(), limits.output);
     if (DWORD e = out_reader.start()) return std::unexpected(io_error(e));
     if (DWORD e = err_reader.start()) return std::unexpected(io_error(e));
 
-    if (WaitForSingleObject(running.process.get(), INFINITE) == WAIT_FAILED) {
-        return std::unexpected(io_error(GetLastError()));
-    }
+    const WaitOutcome waited = wait_for_child(running.process.get(), limits);
+    if (waited.how == Waited::Failed) return std::unexpected(io_error(waited.error));
+    if (waited.how != Waited::Ended) end_child_tree(running);
     const ULONGLONG deadline = GetTickCount64() + read_wait_after_exit_ms;
     Drained out = out_reader.stop(remaining_ms(deadline));
     Drained err = err_reader.stop(remaining_ms(deadline));
-    if (out.over_limit || err.over_limit) return std::unexpected(over_limit_error(output_limit));
+    if (waited.how == Waited::TimedOut)
+        return std::unexpected(timed_out_error(program, limits.time));
+    if (waited.how == Waited::Stopped) return std::unexpected(stopped_error(waited.reason));
+    if (running.job) release_job(running.job.get());
+    if (out.over_limit || err.over_limit) return std::unexpected(over_limit_error(limits.output));
     if (out.error != 0) return std::unexpected(io_error(out.error));
     if (err.error != 0) return std::unexpected(io_error(err.error));
 
@@ -382,27 +476,28 @@ RunResult<CapturedOutput> collect(Running& running, std::size_t output_limit) {
 
 RunResult<CapturedOutput> run_captured(const std::string& program,
                                        const std::vector<std::string>& arguments,
-                                       std::size_t output_limit) {
+                                       const RunLimits& limits) {
     auto running = launch_piped(program, arguments, std::nullopt);
     if (!running) return std::unexpected(running.error());
-    return collect(*running, output_limit);
+    return collect(*running, program, limits);
 }
 
 RunResult<CapturedOutput> run_with_input(const std::string& program,
                                          const std::vector<std::string>& arguments,
                                          const std::optional<std::string>& input,
-                                         std::size_t output_limit, std::size_t input_pipe_limit) {
+                                         const RunLimits& limits, std::size_t input_pipe_limit) {
     const std::string bytes = input ? *input + "\n" : std::string();
     auto running = launch_piped(program, arguments, std::min(bytes.size(), input_pipe_limit));
     if (!running) return std::unexpected(running.error());
     if (input) {
         // On a failed write the child is left alone: our ends close and it sees a broken pipe.
         if (DWORD e = write_all_and_close(running->stdin_write, bytes)) {
+            if (running->job) release_job(running->job.get());
             return std::unexpected(io_error(e));
         }
     }
     running->stdin_write.reset();
-    return collect(*running, output_limit);
+    return collect(*running, program, limits);
 }
 
 RunResult<void> start_detached(const std::string& program,

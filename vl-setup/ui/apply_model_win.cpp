@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "flow/flow.h"
 #include "support/pin_text.h"
 #include "support/text_win.h"
+#include "ui/accessible_names_win.h"
 #include "ui/window_paint_win.h"
 
 namespace vl {
@@ -89,8 +91,28 @@ std::optional<Control> focused_control(const WindowParts& parts) {
     return std::nullopt;
 }
 
+namespace {
+
+// What a screen reader is told, after the controls show their new texts: the window's and the
+// PIN boxes' names (each announced when it changes), and an error line that has just appeared.
+void apply_accessibility(const WindowParts& parts, const ControlsModel& wanted,
+                         const std::string& line_before) {
+    set_accessible_name(parts.window, wanted.window_name);
+    for (Control pin : pin_boxes) {
+        if (parts.control(pin) != nullptr) {
+            set_accessible_name(parts.control(pin), wanted[pin].accessible_name);
+        }
+    }
+    const ControlModel& line = wanted[Control::message_line];
+    if (line.shown && !line.text.empty() && line.text != line_before) {
+        announce_text(parts.control(Control::message_line));
+    }
+}
+
+}  // namespace
+
 void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& applied) {
-    ui.controls.focus = focused_control(parts);
+    take_real_focus(ui.controls, focused_control(parts));
     applied.controls.focus = ui.controls.focus;
     for (Control pin : pin_boxes) {
         if (parts.control(pin) == nullptr) continue;  // not made yet: holds nothing
@@ -103,7 +125,9 @@ void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& app
 void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& applied) {
     const HWND window = parts.window;
     if (IsWindowVisible(window) != FALSE && only_sessions_text_differs(ui, applied)) {
+        const std::string line_before = applied.controls[Control::message_line].text;
         apply_sessions_text(parts, ui, applied);
+        apply_accessibility(parts, ui.controls, line_before);
         return;
     }
     const bool changed = ui.page != applied.page || ui.manager_mode != applied.manager_mode ||
@@ -114,6 +138,7 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     const bool suspend = changed && IsWindowVisible(window) != FALSE;
     if (suspend) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
 
+    const std::string line_before = applied.controls[Control::message_line].text;
     for (const ControlSpec& spec : control_specs) {
         const Control c = spec.control;
         // One not made yet keeps its initial state in applied until it is made.
@@ -130,10 +155,12 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     }
     applied.controls.focus = ui.controls.focus;
 
-    if (!suspend) return;
-    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (suspend) {
+        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    apply_accessibility(parts, ui.controls, line_before);
 }
 
 void apply_model_to_new_controls(const WindowParts& parts, const UiState& ui, AppliedModel& applied,
@@ -143,6 +170,8 @@ void apply_model_to_new_controls(const WindowParts& parts, const UiState& ui, Ap
         if (!made[index_of(c)] || parts.control(c) == nullptr) continue;
         apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
     }
+    // The names of PIN boxes just made; the error line is as it was (nothing to announce).
+    apply_accessibility(parts, ui.controls, ui.controls[Control::message_line].text);
 }
 
 }  // namespace vl

@@ -5,6 +5,7 @@
 #include "flow/button_style.h"
 #include "flow/flow.h"
 #include "host_link/status_text_win.h"
+#include "ui/accessible_names_win.h"
 #include "ui/apply_model_win.h"
 #include "ui/gdiplus_win.h"
 #include "ui/window_messages.h"
@@ -171,6 +172,12 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
             on_tray_status_message(s);
             answer = 0;
             return true;
+        case WM_GETOBJECT:
+            if (const auto object = answer_get_object(s.parts.window, wparam, lparam)) {
+                answer = *object;
+                return true;
+            }
+            return false;
         case MSG_SHOW_MANAGER:
             drive(s,
                   [&] { on_show_manager(s.ui, s.effects, static_cast<std::uintptr_t>(wparam)); });

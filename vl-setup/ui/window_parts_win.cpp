@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow/layout_table.h"
+#include "flow/window_frame.h"
 #include "install/icon.h"
 #include "support/system_library_win.h"
 #include "support/text_win.h"
@@ -56,21 +57,18 @@ UINT window_dpi(HWND window) {
     return dpi != 0 ? dpi : 96;
 }
 
-// The dark title bar. Windows 10 builds before 20H1 know the attribute by its older number 19
-// and refuse 20; they get 19.
+// The dark title bar (the attributes in the order flow/window_frame.h gives), then its colour.
 void set_dark_caption(HWND window) {
     using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
     const auto set_attribute =
         system_function<SetAttribute>(L"dwmapi.dll", "DwmSetWindowAttribute");
     if (set_attribute == nullptr) return;  // older systems: the default caption is fine
-    constexpr DWORD use_immersive_dark_mode = 20;
-    constexpr DWORD use_immersive_dark_mode_before_20h1 = 19;
     constexpr DWORD caption_color = 35;
     const DWORD dark = 1;
     const DWORD caption_colour = 0x000E0808;
-    if (FAILED(set_attribute(window, use_immersive_dark_mode, &dark, sizeof(dark)))) {
-        set_attribute(window, use_immersive_dark_mode_before_20h1, &dark, sizeof(dark));
-    }
+    ask_for_dark_caption([&](std::uint32_t attribute) {
+        return SUCCEEDED(set_attribute(window, attribute, &dark, sizeof(dark)));
+    });
     set_attribute(window, caption_color, &caption_colour, sizeof(caption_colour));
 }
 
@@ -86,25 +84,26 @@ void grow_by_frame(RECT& rect, UINT dpi) {
     AdjustWindowRectEx(&rect, frame_style, FALSE, 0);
 }
 
-// The work area (the screen without the taskbar) of the monitor the window is on.
-RECT work_area_of(HWND window) {
+ScreenRect screen_rect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+// The monitor the window is on and its work area; the primary screen when that is unknown.
+MonitorArea monitor_area_of(HWND window) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info)) {
-        return info.rcWork;
+        return {screen_rect(info.rcMonitor), screen_rect(info.rcWork)};
     }
-    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const ScreenRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return {screen, screen};
 }
 
 void size_and_centre(HWND window, float scale, UINT dpi) {
     RECT outer{0, 0, dip(client_width_dip, scale), dip(client_height_dip, scale)};
     grow_by_frame(outer, dpi);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    const RECT work = work_area_of(window);
-    const int x = work.left + (work.right - work.left - width) / 2;
-    const int y = work.top + (work.bottom - work.top - height) / 2;
-    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const ScreenRect place =
+        centred_window(monitor_area_of(window), outer.right - outer.left, outer.bottom - outer.top);
+    SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HFONT make_font(const FontSpec& spec, float scale) {

@@ -4,8 +4,11 @@
 // after windows.h, which it needs
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
+#include <string_view>
 
 #include "install/layout_win.h"
 #include "support/handles_win.h"
@@ -47,67 +50,102 @@ Error hash_failure(NTSTATUS status) {
     return Error("SHA-256 karması hesaplanamadı", {std::string("CNG durumu ") + code});
 }
 
-Result<std::string> read_whole_file(const std::filesystem::path& file) {
-    const auto unreadable = [&](DWORD code) {
-        return fail(os_error(display_text(file) + " okunamadı", code));
-    };
-    UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle) return unreadable(GetLastError());
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle.get(), &size)) return unreadable(GetLastError());
-    std::string bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-        return unreadable(ERROR_NOT_ENOUGH_MEMORY);
+// One SHA-256 computation: bytes go in piece by piece, the digest text comes out once.
+class Sha256 {
+public:
+    Sha256() {
+        if (!f_.complete()) return;  // finish() reports it
+        status_ = f_.open(&algorithm_, L"SHA256", nullptr, 0);
+        if (status_ >= 0) status_ = f_.create(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0);
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(handle.get(), bytes.data() + done, want, &got, nullptr)) {
-            return unreadable(GetLastError());
+    ~Sha256() {
+        if (hash_ != nullptr) f_.destroy(hash_);
+        if (algorithm_ != nullptr) f_.close(algorithm_, 0);
+    }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void add(std::string_view bytes) {
+        while (hash_ != nullptr && status_ >= 0 && !bytes.empty()) {
+            const ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(bytes.size(), 1u << 30));
+            status_ =
+                f_.data(hash_, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), chunk, 0);
+            bytes.remove_prefix(chunk);
         }
-        if (got == 0) break;  // the file shrank while we read it
-        done += got;
     }
-    bytes.resize(done);
-    return bytes;
+    Result<std::string> finish() {
+        if (!f_.complete()) {
+            return fail(os_error("SHA-256 karması hesaplanamadı", ERROR_PROC_NOT_FOUND));
+        }
+        std::array<std::uint8_t, 32> digest{};
+        if (status_ >= 0) {
+            status_ = f_.finish(hash_, digest.data(), static_cast<ULONG>(digest.size()), 0);
+        }
+        if (status_ < 0) return fail(hash_failure(status_));
+        return digest_text(digest);
+    }
+
+private:
+    const Cng& f_ = cng();
+    BCRYPT_ALG_HANDLE algorithm_ = nullptr;
+    BCRYPT_HASH_HANDLE hash_ = nullptr;
+    NTSTATUS status_ = 0;
+};
+
+// Big enough that the system calls cost little next to the hashing, small enough to stay a
+// fixed, modest part of the memory whatever the file's size.
+constexpr DWORD read_chunk = 1u << 20;
+
+Error unreadable(const std::filesystem::path& file, DWORD code) {
+    return os_error(display_text(file) + " okunamadı", code);
+}
+
+Result<UniqueFile> open_for_reading(const std::filesystem::path& file, DWORD share) {
+    UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!handle) return fail(unreadable(file, GetLastError()));
+    return handle;
 }
 
 }  // namespace
 
 Result<std::string> sha256_text(std::string_view bytes) {
-    const Cng& f = cng();
-    if (!f.complete()) {
-        return fail(os_error("SHA-256 karması hesaplanamadı", ERROR_PROC_NOT_FOUND));
+    Sha256 hash;
+    hash.add(bytes);
+    return hash.finish();
+}
+
+Result<std::string> handle_sha256_text(HANDLE file, const std::filesystem::path& shown_as) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+        return fail(unreadable(shown_as, GetLastError()));
     }
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    NTSTATUS status = f.open(&algorithm, L"SHA256", nullptr, 0);
-    if (status < 0) return fail(hash_failure(status));
-    BCRYPT_HASH_HANDLE hash = nullptr;
-    status = f.create(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
-    std::array<std::uint8_t, 32> digest{};
-    std::size_t done = 0;
-    while (status >= 0 && done < bytes.size()) {
-        const ULONG chunk =
-            static_cast<ULONG>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        status = f.data(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)),
-                        chunk, 0);
-        done += chunk;
+    std::string buffer;
+    try {
+        buffer.resize(read_chunk);
+    } catch (const std::bad_alloc&) {
+        return fail(unreadable(shown_as, ERROR_NOT_ENOUGH_MEMORY));
     }
-    if (status >= 0) status = f.finish(hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
-    if (hash != nullptr) f.destroy(hash);
-    f.close(algorithm, 0);
-    if (status < 0) return fail(hash_failure(status));
-    return digest_text(digest);
+    Sha256 hash;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer.data(), read_chunk, &got, nullptr)) {
+            return fail(unreadable(shown_as, GetLastError()));
+        }
+        if (got == 0) break;
+        hash.add(std::string_view(buffer.data(), got));
+    }
+    return hash.finish();
 }
 
 Result<std::string> file_sha256_text(const std::filesystem::path& file) {
-    const auto bytes = read_whole_file(file);
-    if (!bytes) return fail(bytes.error());
-    return sha256_text(*bytes);
+    const auto handle = open_for_reading(file, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    if (!handle) return fail(handle.error());
+    return handle_sha256_text(handle->get(), file);
+}
+
+Result<UniqueFile> open_unchangeable(const std::filesystem::path& file) {
+    return open_for_reading(file, FILE_SHARE_READ);
 }
 
 }  // namespace vl

@@ -1,8 +1,11 @@
 #include "update/update_check_win.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -13,9 +16,11 @@
 #include "support/os_error_win.h"
 #include "support/running_exe_win.h"
 #include "support/text_win.h"
+#include "update/curl_command.h"
 #include "update/curl_fetch_win.h"
 #include "update/download_name.h"
 #include "update/file_digest_win.h"
+#include "update/installer_signature_win.h"
 #include "update/manifest.h"
 
 namespace vl {
@@ -75,12 +80,39 @@ void clear_earlier_downloads(const fs::path& folder) {
     } while (FindNextFileW(search.get(), &entry));
 }
 
-Result<std::string> run_download(const UpdateRelease& release, std::string_view origin) {
+// The running program's signer, which every downloaded installer must carry too.
+Result<std::optional<Signer>> required_signer() { return program_signer(running_program_file()); }
+
+// The open download verified: its size, its digest, and its signer when one is required.
+Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& release,
+                       const std::optional<Signer>& signer) {
+    // curl may have finished a body sent in chunks before the size watch saw it pass the limit.
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) &&
+        static_cast<std::uint64_t>(size.QuadPart) > max_installer_bytes) {
+        return fail(Error("sunucuya ulaşılamadı", {size_limit_cause(max_installer_bytes)}));
+    }
+    const auto digest = handle_sha256_text(file, local);
+    if (!digest) return fail(digest.error());
+    if (*digest != release.sha256) {
+        return fail("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
+    }
+    if (signer) return check_signed_by(file, local, *signer);
+    return {};
+}
+
+update_report::DownloadFinished run_download(const UpdateRelease& release,
+                                             std::string_view origin) {
+    const auto failed = [](const Error& error) {
+        return update_report::DownloadFinished{std::unexpected(error.line())};
+    };
     const fs::path folder = update_dir();
     if (const DWORD code = create_folder_tree(folder); code != ERROR_SUCCESS) {
-        return fail(os_error("güncelleme klasörü oluşturulamadı", code));
+        return failed(os_error("güncelleme klasörü oluşturulamadı", code));
     }
     clear_earlier_downloads(folder);
+    const auto signer = required_signer();
+    if (!signer) return failed(signer.error());
 
     const std::string name =
         local_installer_name(release.version, unix_milliseconds(std::chrono::system_clock::now()));
@@ -88,16 +120,18 @@ Result<std::string> run_download(const UpdateRelease& release, std::string_view 
     const std::string local_text = display_text(local);
     const auto fetched =
         curl_fetch({"--max-time", "600", "-o", local_text, download_address(origin, release.file)},
-                   max_installer_bytes);
-    if (!fetched) return fail(fetched.error());
+                   max_installer_bytes, local);
+    if (!fetched) return failed(fetched.error());
 
-    const auto digest = file_sha256_text(local);
-    if (!digest) return fail(digest.error());
-    if (*digest != release.sha256) {
+    // From here to the start of the child the file stays open and unchangeable.
+    auto file = open_unchangeable(local);
+    if (!file) return failed(file.error());
+    if (const Status verified = verify_download(file->get(), local, release, *signer); !verified) {
+        file->reset();
         DeleteFileW(local.c_str());
-        return fail("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
+        return failed(verified.error());
     }
-    return local_text;
+    return {local_text, std::make_shared<UniqueFile>(std::move(*file))};
 }
 
 void report(UpdateReportSlot& slot, const UpdateNotify& notify, UpdateReport value) {
@@ -128,9 +162,7 @@ UpdateReport check_for_update(std::string_view origin) {
 
 update_report::DownloadFinished download_update(const UpdateRelease& release,
                                                 std::string_view origin) {
-    auto outcome = run_download(release, origin);
-    if (!outcome) return {std::unexpected(outcome.error().line())};
-    return {std::move(*outcome)};
+    return run_download(release, origin);
 }
 
 void start_update_check_worker(UpdateReportSlot& slot, UpdateNotify notify,

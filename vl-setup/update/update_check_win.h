@@ -18,8 +18,10 @@ using UpdateReportSlot = ResultSlot<UpdateReport>;
 // Available, UpToDate or CheckFailed.
 UpdateReport check_for_update(std::string_view origin = build::web_origin);
 
-// Downloads the release into update_dir and verifies its digest: DownloadFinished with the
-// verified file's path, or with the failure text.
+// Downloads the release into update_dir and verifies it through one handle that shares it for
+// reading only: its digest, and, when the running program is signed, that the same certificate
+// holder signed it. DownloadFinished with the verified file's path and that handle as its hold,
+// or with the failure text.
 update_report::DownloadFinished download_update(const UpdateRelease& release,
                                                 std::string_view origin = build::web_origin);
 
@@ -35,7 +37,8 @@ void start_update_download_worker(UpdateReportSlot& slot, UpdateNotify notify,
                                   UpdateRelease release,
                                   std::string_view origin = build::web_origin);
 
-// The hand-off: the verified installer started with "--guncelle", not hidden, not awaited.
+// The hand-off: the verified installer started with "--guncelle", not hidden, not awaited. The
+// caller keeps the download's hold until this returns.
 Status start_downloaded_installer(const std::string& path);
 
 }  // namespace vl

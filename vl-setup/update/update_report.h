@@ -2,6 +2,7 @@
 // What the update check and the download produce: the release a manifest offers, and the
 // reports the update workers hand back.
 #include <expected>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -30,6 +31,9 @@ struct CheckFailed {  // the failure's one-line text (message, then ": " and eac
 };
 struct DownloadFinished {  // the verified installer's local path (UTF-8), or the failure's text
     std::expected<std::string, std::string> outcome;
+    // Keeps the verified file open, so that nobody can change, rename or delete it, until the
+    // report is dropped: the hand-off starts it while the report is still held.
+    std::shared_ptr<const void> hold = nullptr;
     bool operator==(const DownloadFinished&) const = default;
 };
 }  // namespace update_report
