@@ -282,9 +282,8 @@ void measure(const Child& manager, const Child& yardstick, unsigned long wineser
     const double wall = running.wall;
     std::printf("Resident, unlocked manager, hidden, stand-in service running, %.1f s measured:\n",
                 wall);
-    std::printf(
-        "  CPU of its own threads       %.3f s = %.3f %% of one core   goal: at most 0.2 %%\n",
-        running.manager, share(running.manager, wall));
+    std::printf("  CPU of its own threads       %.3f s = %.3f %% of one core\n", running.manager,
+                share(running.manager, wall));
     for (const auto& [id, used] : running.manager_threads)
         std::printf("    thread %5lu                %.3f s\n", id, used);
     std::printf("  yardstick, idle minimal window: %.3f s = %.3f %% of one core (its threads)\n",
@@ -325,11 +324,14 @@ void measure(const Child& manager, const Child& yardstick, unsigned long wineser
     const double cycle = at(0.5);
     std::printf("  connections per cycle        %.2f (cycle = median gap)   goal: 1\n",
                 cycle > 0 ? connections * cycle / wall : 0.0);
+    const double own = share(running.manager, wall);
+    const double caused = service_caused + server_caused;
     std::printf(
-        "idle: %.3f %% of one core, %.1f MB resident (the hidden manager's own threads "
-        "over %.0f s, goal <= 0.2 %%; plus %.3f %% it causes in the service and the Wine "
-        "server; memory against %.1f MB for a minimal window)\n",
-        share(running.manager, wall), manager_memory, wall, service_caused + server_caused,
+        "idle: %.3f %% of one core (the hidden manager's own threads %.3f %% plus %.3f %% it "
+        "causes in the service and the Wine server, over %.0f s; goal <= 0.05 %%), memory "
+        "%.2fx (%.1f MB resident against %.1f MB for a minimal window; goal <= 1.5x)\n",
+        own + caused, own, caused, wall,
+        yardstick_memory > 0 ? manager_memory / yardstick_memory : 0.0, manager_memory,
         yardstick_memory);
 }
 

@@ -103,7 +103,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::printf(
         "%lu DPI: page switch to painted, median of %d (ms): welcome->PIN %.2f | "
-        "PIN->welcome %.2f (goal <= 16.7) | full redraw alone %.2f\n",
+        "PIN->welcome %.2f (goal <= 8.3 at 144 DPI) | full redraw alone %.2f\n",
         dpi, switches, median(to_pin), median(to_welcome), median(repaint));
     return 0;
 }

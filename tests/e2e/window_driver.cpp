@@ -43,11 +43,28 @@ Rgb over(std::uint32_t argb, std::uint32_t background_rgb) {
     return {mix(f.r, b.r), mix(f.g, b.g), mix(f.b, b.b)};
 }
 
-WindowDriver::WindowDriver(HWND main, float scale) : main_(main), scale_(scale) {
+namespace {
+
+std::vector<HWND> children_of(HWND main) {
+    std::vector<HWND> children;
     for (HWND child = GetWindow(main, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        children_.push_back(child);
+        children.push_back(child);
     }
+    return children;
+}
+
+}  // namespace
+
+// The window makes the controls its first page does not show just after its first paint: the
+// driver takes them once all are there (or what there is after a while, for the checks to say).
+WindowDriver::WindowDriver(HWND main, float scale) : main_(main), scale_(scale) {
+    wait_until(
+        [&] {
+            children_ = children_of(main);
+            return children_.size() >= static_cast<std::size_t>(control_total);
+        },
+        std::chrono::seconds(5));
 }
 
 std::string WindowDriver::text(Ctl c) const {

@@ -35,30 +35,56 @@ bool under_wine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+struct LocalCase {
+    std::int64_t utc_ms;
+    int hour, minute;
+};
+
+// Central Europe: UTC+2 in summer, UTC+1 in winter.
+constexpr LocalCase central_europe_cases[] = {
+    {1'719'835'200'000, 14, 0},  // 2024-07-01T12:00:00Z
+    {1'705'320'000'000, 13, 0},  // 2024-01-15T12:00:00Z
+    {1'711'846'740'000, 1, 59},  // 2024-03-31T00:59:00Z, a minute before summer time
+    {1'711'846'800'000, 3, 0},   // 2024-03-31T01:00:00Z, summer time begins
+    {1'729'990'800'000, 2, 0},   // 2024-10-27T01:00:00Z, back to winter time
+    {1'688'212'800'000, 14, 0},  // 2023-07-01T12:00:00Z, another year's rules
+    {1'767'268'800'000, 13, 0},  // 2026-01-01T12:00:00Z
+};
+
 // Run by its own ctest entry in the zone of Central Europe (TZ=Europe/Berlin, which Wine
-// follows; Windows does not): UTC+2 in summer, UTC+1 in winter, whatever the season of the run
-// itself.
-TEST(LocalTimesInCentralEurope, EachInstantUsesTheRulesOfItsOwnDay) {
-    if (!under_wine()) GTEST_SKIP() << "Windows takes the zone from its settings, not from TZ";
+// follows; Windows does not).
+void expect_central_europe() {
     TIME_ZONE_INFORMATION zone{};
     GetTimeZoneInformation(&zone);
     ASSERT_EQ(zone.Bias, -60) << "run through ctest's local-times entry (TZ=Europe/Berlin)";
     ASSERT_NE(zone.DaylightDate.wMonth, 0) << "the zone has no daylight saving time here";
-    struct Case {
-        std::int64_t utc_ms;
-        int hour, minute;
-    };
-    const Case cases[] = {
-        {1'719'835'200'000, 14, 0},  // 2024-07-01T12:00:00Z
-        {1'705'320'000'000, 13, 0},  // 2024-01-15T12:00:00Z
-        {1'711'846'740'000, 1, 59},  // 2024-03-31T00:59:00Z, a minute before summer time
-        {1'711'846'800'000, 3, 0},   // 2024-03-31T01:00:00Z, summer time begins
-        {1'729'990'800'000, 2, 0},   // 2024-10-27T01:00:00Z, back to winter time
-    };
-    for (const Case& c : cases) {
+}
+
+// Whatever the season of the run itself.
+TEST(LocalTimesInCentralEurope, EachInstantUsesTheRulesOfItsOwnDay) {
+    if (!under_wine()) GTEST_SKIP() << "Windows takes the zone from its settings, not from TZ";
+    expect_central_europe();
+    if (HasFatalFailure()) return;
+    for (const LocalCase& c : central_europe_cases) {
         const vl::LocalClock clock = vl::machine_local_clock(c.utc_ms);
         EXPECT_EQ(clock.hour, c.hour) << c.utc_ms;
         EXPECT_EQ(clock.minute, c.minute) << c.utc_ms;
+    }
+}
+
+// One status's sessions share one converter, which looks the rules up once: each session still
+// gets the rules of its own day and year, in any order.
+TEST(LocalTimesInCentralEurope, OneStatusConverterUsesTheRulesOfEachInstantsDay) {
+    if (!under_wine()) GTEST_SKIP() << "Windows takes the zone from its settings, not from TZ";
+    expect_central_europe();
+    if (HasFatalFailure()) return;
+    const vl::LocalClockFn to_local = vl::machine_local_clock_for_one_status();
+    for (int round = 0; round < 2; ++round) {
+        for (const LocalCase& c : central_europe_cases) {
+            const vl::LocalClock clock = to_local(c.utc_ms);
+            EXPECT_EQ(clock.hour, c.hour) << c.utc_ms << " round " << round;
+            EXPECT_EQ(clock.minute, c.minute) << c.utc_ms << " round " << round;
+        }
     }
 }
 

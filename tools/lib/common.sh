@@ -14,9 +14,9 @@ vl_jobs() {
     echo "$n"
 }
 
-vl_ensure_packages() {
+vl_ensure_packages() {  # vl_ensure_packages [PACKAGE...]: the project's own list without any
     local missing=""
-    for p in $VL_PACKAGES; do
+    for p in ${*:-$VL_PACKAGES}; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
     done
     [ -z "$missing" ] && return 0

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "flow/launch.h"
 #include "install/uninstall_win.h"
 #include "support/process_arguments_win.h"
+#include "ui/gdiplus_win.h"
 #include "ui/main_window_win.h"
 #include "ui/window_messages.h"
 
@@ -79,26 +83,77 @@ void run_message_loop(HWND main_window, std::function<void()> once_idle) {
     }
 }
 
+// What the launch decision needs.
+struct LaunchFacts {
+    LaunchOptions options;
+    MachineFacts facts;
+};
+
+LaunchFacts read_launch_facts() {
+    LaunchFacts read;
+    read.options = parse_launch_options(process_arguments());
+    read.facts = probe_machine();
+    return read;
+}
+
+// GDI+ for the first paint, and the common controls (version 6, by the manifest) loaded with
+// their classes registered before the first control asks for them (about 15 ms under Wine).
+// Both stay loaded: the window uses them.
+void load_for_first_paint() {
+    gdiplus::start();
+    LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+// The window is made while the launch facts are read (shell32 for the command line, the
+// service manager: 10-20 ms under Wine that need no window) and GDI+ and the common controls
+// are loaded, each holding up the first paint no more. A window made for nothing
+// costs a start that hands over to a running one more than the facts do, so when a window of
+// ours is already there the facts come first, as the decision then needs them.
+HWND create_window_beside(LaunchFacts& read) {
+    if (FindWindowW(main_window_class, main_window_title) != nullptr) {
+        read = read_launch_facts();
+        return nullptr;
+    }
+    std::optional<std::thread> reader;
+    try {
+        reader.emplace([&read] {
+            read = read_launch_facts();
+            load_for_first_paint();
+        });
+    } catch (const std::system_error&) {
+        read = read_launch_facts();  // no thread: one after the other
+    }
+    HWND window = create_main_window(GetModuleHandleW(nullptr));
+    const DWORD created_error = GetLastError();
+    if (reader) reader->join();
+    SetLastError(created_error);
+    return window;
+}
+
 }  // namespace
 
 int run_program() {
     leave_the_start_folder();
     become_per_monitor_dpi_aware();
-    const auto args = process_arguments();
-    const LaunchOptions options = parse_launch_options(args);
-    const MachineFacts facts = probe_machine();
+    LaunchFacts read;
+    HWND window = create_window_beside(read);
+    const LaunchOptions& options = read.options;
+    const MachineFacts& facts = read.facts;
 
     HWND running = nullptr;
     if (should_search_for_running_window(options, facts)) {
         running = FindWindowW(main_window_class, main_window_title);
+        if (running == window)
+            running = FindWindowExW(nullptr, window, main_window_class, main_window_title);
     }
     const LaunchMode mode = decide_launch(options, facts, running != nullptr);
     if (mode == LaunchMode::HandOver) {
+        if (window != nullptr) DestroyWindow(window);  // never shown
         hand_over_to(running, options.pin_change_requested);
         return 0;
     }
 
-    HWND window = create_main_window(GetModuleHandleW(nullptr));
+    if (window == nullptr) window = create_main_window(GetModuleHandleW(nullptr));
     if (window == nullptr) {
         std::fprintf(stderr, "Velmoranth: ana pencere oluşturulamadı (os error %lu)\n",
                      GetLastError());
@@ -124,6 +179,7 @@ int run_program() {
     start_pages(update_starts_at_once(options, facts));
     const bool manager = mode == LaunchMode::Manager;
     auto after_first_paint = [effects, window, manager] {
+        finish_main_window();  // before any worker's message can need its controls
         effects->release_update_check();
         if (!manager) return;
         start_tray_listener(window);

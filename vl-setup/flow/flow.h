@@ -34,7 +34,7 @@ void on_close_box(UiState& ui, FlowEffects& effects);
 void on_job_result(UiState& ui, FlowEffects& effects, const JobResult& result);
 void on_update_report(UiState& ui, FlowEffects& effects, const UpdateReport& report);
 // A live status from the tray pipe; nullopt when the service could not be reached.
-void on_tray_status(UiState& ui, const std::optional<TrayStatus>& status);
+void on_tray_status(UiState& ui, std::optional<TrayStatus> status);
 // MSG_SHOW_MANAGER from a second start; wParam 1 asks for the change-PIN page.
 void on_show_manager(UiState& ui, FlowEffects& effects, std::uintptr_t wparam);
 

@@ -1,4 +1,6 @@
 // Update reports, live status from the tray pipe, the show-manager request and the first page.
+#include <utility>
+
 #include "flow/flow_internal.h"
 #include "host_link/sessions_caption.h"
 
@@ -54,12 +56,14 @@ void start_update_check(UiState& ui, FlowEffects& effects) {
     effects.start_update_check();
 }
 
-void on_tray_status(UiState& ui, const std::optional<TrayStatus>& status) {
+// Taken by value: a status may list a thousand sessions, and the window moves it in.
+void on_tray_status(UiState& ui, std::optional<TrayStatus> status) {
     if (status == ui.latest_tray_status) return;
-    ui.latest_tray_status = status;
-    if (status && !ui.access_change_pending &&
-        status->remote_access_enabled != ui.remote_access_on) {
-        ui.remote_access_on = status->remote_access_enabled;
+    ui.latest_tray_status = std::move(status);
+    const std::optional<TrayStatus>& latest = ui.latest_tray_status;
+    if (latest && !ui.access_change_pending &&
+        latest->remote_access_enabled != ui.remote_access_on) {
+        ui.remote_access_on = latest->remote_access_enabled;
         if (ui.page == Page::ManagerPage) show_page(ui, Page::ManagerPage);
         return;
     }

@@ -159,6 +159,8 @@ private:
         }
         open_.push_back(node_of(kind));
         open_.back().name = std::exchange(pending_name_, {});
+        // Room for a session's members at once: a status may list a thousand sessions.
+        if (kind == Kind::object) open_.back().children.reserve(8);
         return true;
     }
 
@@ -187,9 +189,10 @@ public:
     std::optional<std::string> problem;
 
     FieldReader(const Node& object, std::initializer_list<std::string_view> names)
-        : names_(names), found_(names.size(), nullptr) {
+        : count_(std::min(names.size(), most_fields)) {
+        std::copy_n(names.begin(), count_, names_.begin());
         for (const Node& member : object.children) {
-            for (std::size_t i = 0; i < names_.size(); ++i) {
+            for (std::size_t i = 0; i < count_; ++i) {
                 if (names_[i] != member.name) continue;
                 if (found_[i] != nullptr) note(in_quotes(member.name) + " iki kez verilmiş");
                 found_[i] = &member;
@@ -246,11 +249,15 @@ public:
     }
 
 private:
-    std::vector<std::string_view> names_;
-    std::vector<const Node*> found_;
+    // The most fields a variant has; fixed, so that a list of a thousand sessions does not
+    // allocate twice per session for them.
+    static constexpr std::size_t most_fields = 8;
+    std::size_t count_;
+    std::array<std::string_view, most_fields> names_{};
+    std::array<const Node*, most_fields> found_{};
 
     const Node* find(std::string_view name) const {
-        for (std::size_t i = 0; i < names_.size(); ++i)
+        for (std::size_t i = 0; i < count_; ++i)
             if (names_[i] == name) return found_[i];
         return nullptr;
     }
@@ -298,6 +305,7 @@ Result<ServiceToTray> read_status(const Node& root) {
     const Node* sessions = in.array("active_sessions");
     status.remote_pin_locked = in.boolean("remote_pin_locked");
     if (in.problem) return rejected(*in.problem);
+    status.active_sessions.reserve(sessions->children.size());
     for (const Node& entry : sessions->children) {
         if (entry.kind != Kind::object)
             return rejected("\"active_sessions\" öğesi bir nesne değil");

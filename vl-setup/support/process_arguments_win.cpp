@@ -4,16 +4,20 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
-#include "support/system_library_win.h"
+#include "support/handles_win.h"
 #include "support/text_win.h"
 
 namespace vl {
 
 std::vector<std::string> process_arguments() {
     std::vector<std::string> args;
-    // shell32 is not linked: it would be looked for beside this program before it starts.
-    static const auto split =
-        system_function<decltype(&CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
+    // shell32 is not linked: it would be looked for beside this program before it starts. It is
+    // let go once the line is split, with what it brought in (about a megabyte resident under
+    // Wine that a resident manager would keep for nothing).
+    UniqueLibrary shell32(LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!shell32) return args;
+    const auto split = reinterpret_cast<decltype(&CommandLineToArgvW)>(
+        reinterpret_cast<void*>(GetProcAddress(shell32.get(), "CommandLineToArgvW")));
     if (split == nullptr) return args;
     int count = 0;
     wchar_t** argv = split(GetCommandLineW(), &count);

@@ -6,6 +6,7 @@
 #include "support/pin_text.h"
 #include "support/text_win.h"
 #include "ui/accessible_names_win.h"
+#include "ui/window_paint_win.h"
 
 namespace vl {
 
@@ -32,6 +33,42 @@ void apply_control(HWND control, const ControlModel& wanted, ControlModel& shown
     if (wanted.enabled != shown.enabled) EnableWindow(control, wanted.enabled ? TRUE : FALSE);
     if (wanted.shown != shown.shown) ShowWindow(control, wanted.shown ? SW_SHOWNA : SW_HIDE);
     shown = wanted;
+}
+
+// True when the sessions text is all that differs from what the controls show.
+bool only_sessions_text_differs(const UiState& ui, const AppliedModel& applied) {
+    if (ui.page != applied.page || ui.manager_mode != applied.manager_mode ||
+        ui.remote_access_on != applied.remote_access_on ||
+        ui.controls.framed_areas != applied.controls.framed_areas ||
+        ui.controls.focus != applied.controls.focus)
+        return false;
+    for (const ControlSpec& spec : control_specs) {
+        const ControlModel& wanted = ui.controls[spec.control];
+        const ControlModel& shown = applied.controls[spec.control];
+        if (spec.control != Control::sessions_text) {
+            if (wanted != shown) return false;
+        } else if (wanted.text == shown.text || wanted.shown != shown.shown ||
+                   wanted.enabled != shown.enabled || wanted.place != shown.place) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A live status changes the sessions text alone: that control and its frame are repainted,
+// not the whole window (the text is long with many sessions, the window's repaint costly).
+void apply_sessions_text(const WindowParts& parts, const UiState& ui, AppliedModel& applied) {
+    const HWND control = parts.control(Control::sessions_text);
+    SendMessageW(control, WM_SETREDRAW, FALSE, 0);  // painted once, below, with its frame
+    apply_control(control, ui.controls[Control::sessions_text],
+                  applied.controls[Control::sessions_text], parts.scale);
+    SendMessageW(control, WM_SETREDRAW, TRUE, 0);
+    for (const FramedArea& frame : ui.controls.framed_areas) {
+        if (frame.control == Control::sessions_text) invalidate_frames(parts, {&frame, 1});
+    }
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    // Paints what is pending now: the frame, then the control over it.
+    RedrawWindow(parts.window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 }  // namespace
@@ -78,6 +115,7 @@ void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& app
     take_real_focus(ui.controls, focused_control(parts));
     applied.controls.focus = ui.controls.focus;
     for (Control pin : pin_boxes) {
+        if (parts.control(pin) == nullptr) continue;  // not made yet: holds nothing
         const std::string text = pin_box_text(window_text(parts.control(pin)));
         ui.controls[pin].text = text;
         applied.controls[pin].text = text;
@@ -86,6 +124,12 @@ void read_real_controls(const WindowParts& parts, UiState& ui, AppliedModel& app
 
 void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& applied) {
     const HWND window = parts.window;
+    if (IsWindowVisible(window) != FALSE && only_sessions_text_differs(ui, applied)) {
+        const std::string line_before = applied.controls[Control::message_line].text;
+        apply_sessions_text(parts, ui, applied);
+        apply_accessibility(parts, ui.controls, line_before);
+        return;
+    }
     const bool changed = ui.page != applied.page || ui.manager_mode != applied.manager_mode ||
                          ui.remote_access_on != applied.remote_access_on ||
                          ui.controls.items != applied.controls.items ||
@@ -97,6 +141,8 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     const std::string line_before = applied.controls[Control::message_line].text;
     for (const ControlSpec& spec : control_specs) {
         const Control c = spec.control;
+        // One not made yet keeps its initial state in applied until it is made.
+        if (parts.control(c) == nullptr) continue;
         apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
     }
     applied.controls.framed_areas = ui.controls.framed_areas;
@@ -115,6 +161,17 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
     apply_accessibility(parts, ui.controls, line_before);
+}
+
+void apply_model_to_new_controls(const WindowParts& parts, const UiState& ui, AppliedModel& applied,
+                                 const ControlSet& made) {
+    for (const ControlSpec& spec : control_specs) {
+        const Control c = spec.control;
+        if (!made[index_of(c)] || parts.control(c) == nullptr) continue;
+        apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
+    }
+    // The names of PIN boxes just made; the error line is as it was (nothing to announce).
+    apply_accessibility(parts, ui.controls, ui.controls[Control::message_line].text);
 }
 
 }  // namespace vl

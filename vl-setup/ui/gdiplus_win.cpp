@@ -1,7 +1,5 @@
 #include "ui/gdiplus_win.h"
 
-#include "support/system_library_win.h"
-
 namespace vl::gdiplus {
 
 namespace {
@@ -15,48 +13,77 @@ struct StartupInput {
     BOOL suppress_external_codecs;
 };
 
+using Startup = Status(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
+using Shutdown = void(WINAPI*)(ULONG_PTR);
+
+// gdiplus.dll as loaded now. Used by the window's thread only (and, before the window exists,
+// by the thread that starts GDI+ beside its creation).
+struct Loaded {
+    HMODULE module = nullptr;
+    Api api{};
+    bool usable = false;
+    ULONG_PTR token = 0;
+    bool started = false;
+};
+
+Loaded& loaded() {
+    static Loaded state;
+    return state;
+}
+
 template <typename Fn>
-bool find(Fn& fn, const char* name) {
-    fn = system_function<Fn>(dll, name);
+bool find(HMODULE module, Fn& fn, const char* name) {
+    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     return fn != nullptr;
 }
 
-Api load() {
-    Api a{};
-    const bool all = find(a.create_from_hdc, "GdipCreateFromHDC") &&
-                     find(a.delete_graphics, "GdipDeleteGraphics") &&
-                     find(a.set_smoothing_mode, "GdipSetSmoothingMode") &&
-                     find(a.set_pixel_offset_mode, "GdipSetPixelOffsetMode") &&
-                     find(a.create_path, "GdipCreatePath") &&
-                     find(a.delete_path, "GdipDeletePath") &&
-                     find(a.add_path_arc, "GdipAddPathArc") &&
-                     find(a.close_path_figure, "GdipClosePathFigure") &&
-                     find(a.create_solid_fill, "GdipCreateSolidFill") &&
-                     find(a.create_line_brush_from_rect, "GdipCreateLineBrushFromRect") &&
-                     find(a.delete_brush, "GdipDeleteBrush") && find(a.fill_path, "GdipFillPath") &&
-                     find(a.create_pen, "GdipCreatePen1") && find(a.delete_pen, "GdipDeletePen") &&
-                     find(a.draw_path, "GdipDrawPath");
-    if (!all) a.create_from_hdc = nullptr;  // marks the set as unusable
-    return a;
+bool find_all(HMODULE m, Api& a) {
+    return find(m, a.create_from_hdc, "GdipCreateFromHDC") &&
+           find(m, a.delete_graphics, "GdipDeleteGraphics") &&
+           find(m, a.set_smoothing_mode, "GdipSetSmoothingMode") &&
+           find(m, a.set_pixel_offset_mode, "GdipSetPixelOffsetMode") &&
+           find(m, a.create_path, "GdipCreatePath") && find(m, a.delete_path, "GdipDeletePath") &&
+           find(m, a.add_path_arc, "GdipAddPathArc") &&
+           find(m, a.close_path_figure, "GdipClosePathFigure") &&
+           find(m, a.create_solid_fill, "GdipCreateSolidFill") &&
+           find(m, a.create_line_brush_from_rect, "GdipCreateLineBrushFromRect") &&
+           find(m, a.delete_brush, "GdipDeleteBrush") && find(m, a.fill_path, "GdipFillPath") &&
+           find(m, a.create_pen, "GdipCreatePen1") && find(m, a.delete_pen, "GdipDeletePen") &&
+           find(m, a.draw_path, "GdipDrawPath");
+}
+
+// Loads the library (from the system folder only) and starts GDI+ once per load, version 1
+// with its background thread and external codecs. A failure is not reported: painting then
+// falls back to what GDI can do.
+Loaded& started() {
+    Loaded& s = loaded();
+    if (s.module != nullptr) return s;
+    s.module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (s.module == nullptr) return s;
+    Startup startup = nullptr;
+    const StartupInput input{1, nullptr, FALSE, FALSE};
+    s.started =
+        find(s.module, startup, "GdiplusStartup") && startup(&s.token, &input, nullptr) == 0;
+    s.usable = s.started && find_all(s.module, s.api);
+    return s;
 }
 
 }  // namespace
 
 const Api* api() {
-    static const Api loaded = load();
-    return loaded.create_from_hdc != nullptr ? &loaded : nullptr;
+    Loaded& s = started();
+    return s.usable ? &s.api : nullptr;
 }
 
-void start() {
-    using Startup = Status(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
-    static bool started = false;
-    if (started) return;
-    started = true;
-    const auto startup = system_function<Startup>(dll, "GdiplusStartup");
-    if (startup == nullptr) return;
-    ULONG_PTR token = 0;
-    const StartupInput input{1, nullptr, FALSE, FALSE};
-    startup(&token, &input, nullptr);  // never shut down: painting uses it until exit
+void start() { started(); }
+
+void stop() {
+    Loaded& s = loaded();
+    if (s.module == nullptr) return;
+    Shutdown shutdown = nullptr;
+    if (s.started && find(s.module, shutdown, "GdiplusShutdown")) shutdown(s.token);
+    FreeLibrary(s.module);
+    s = Loaded{};
 }
 
 }  // namespace vl::gdiplus

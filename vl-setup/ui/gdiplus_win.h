@@ -1,6 +1,6 @@
 #pragma once
 // The few GDI+ flat-API functions the window paints with. gdiplus.dll is not a KnownDLL, so it
-// is never linked: the functions are looked up from the system folder on first use.
+// is never linked: it is loaded from the system folder when needed.
 #include <windows.h>
 
 #include <cstdint>
@@ -44,11 +44,16 @@ struct Api {
     Status(WINAPI* draw_path)(Graphics*, Pen*, Path*);
 };
 
-// The functions, or null when gdiplus.dll or one of them is missing.
+// The functions, or null when gdiplus.dll or one of them is missing. GDI+ is started first if
+// it is not (again) running.
 const Api* api();
 
-// Starts GDI+ once (version 1, with its background thread and external codecs); the result is
-// not reported and GDI+ stays started for the life of the process.
+// Starts GDI+ (version 1, with its background thread and external codecs) unless it runs; the
+// result is not reported.
 void start();
+
+// Shuts GDI+ down and lets the library go (a hidden window needs neither); api() and start()
+// bring both back. No GDI+ object may be alive.
+void stop();
 
 }  // namespace vl::gdiplus

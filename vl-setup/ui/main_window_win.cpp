@@ -7,6 +7,7 @@
 #include "host_link/status_text_win.h"
 #include "ui/accessible_names_win.h"
 #include "ui/apply_model_win.h"
+#include "ui/gdiplus_win.h"
 #include "ui/scrolling_text_win.h"
 #include "ui/window_messages.h"
 #include "ui/window_paint_win.h"
@@ -58,8 +59,14 @@ UiStateSlot& ui_state_slot() {
 template <typename Event>
 void drive(WindowSession& s, Event&& event) {
     read_real_controls(s.parts, s.ui, s.applied);
+    // Zone rules fresh for each event, looked up once however many sessions it shows.
+    s.ui.local_clock = machine_local_clock_for_one_status();
     event();
     if (s.destroyed) return;  // the flow destroyed the window
+    // The controls the page shows, if they are not made yet (the rest come after the first
+    // paint), and the page title, whose hidden control holds the text the window paints.
+    create_controls(s.parts,
+                    [&](Control c) { return s.ui.controls[c].shown || c == Control::page_title; });
     apply_model(s.parts, s.ui, s.applied);
 }
 
@@ -103,7 +110,7 @@ void on_update_report_message(WindowSession& s) {
 void on_tray_status_message(WindowSession& s) {
     std::optional<std::optional<TrayStatus>> status = s.links.tray_statuses.take();
     if (!status) return;  // nothing new
-    drive(s, [&] { on_tray_status(s.ui, *status); });
+    drive(s, [&] { on_tray_status(s.ui, std::move(*status)); });
 }
 
 void on_draw_item(WindowSession& s, const DRAWITEMSTRUCT& item) {
@@ -123,6 +130,16 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
                              s.background);
             answer = 1;
             return true;
+        case WM_SHOWWINDOW:
+            // Hidden, the window may stay resident for days: its painted layers (a few MB)
+            // and GDI+ with the libraries it brings are let go, and come back at the next
+            // paint.
+            if (wparam == FALSE) {
+                s.background.clear();
+                s.buttons.clear();
+                gdiplus::stop();
+            }
+            return false;
         case WM_DRAWITEM:
             on_draw_item(s, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
             answer = TRUE;
@@ -247,7 +264,6 @@ void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks&
                                       false,
                                       {},
                                       {}};
-    session->ui.local_clock = machine_local_clock;
     session->applied = model_at_creation(session->ui);
     ui_state_slot().publish(session);
 }
@@ -256,6 +272,16 @@ void start_pages(bool press_main_at_once) {
     WindowSession* session = ui_state_slot().get();
     if (session == nullptr) return;
     drive(*session, [&] { start_flow(session->ui, session->effects, press_main_at_once); });
+}
+
+void finish_main_window() {
+    WindowSession* session = ui_state_slot().get();
+    if (session == nullptr || session->destroyed) return;
+    ControlSet made{};
+    for (const ControlSpec& spec : control_specs)
+        made[index_of(spec.control)] = session->parts.control(spec.control) == nullptr;
+    create_controls(session->parts, [](Control) { return true; });
+    apply_model_to_new_controls(session->parts, session->ui, session->applied, made);
 }
 
 }  // namespace vl

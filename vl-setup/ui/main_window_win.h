@@ -23,11 +23,17 @@ struct WindowLinks {
     TrayStatusSlot& tray_statuses;
 };
 
-// Builds what the window shows (scale, GDI+, caption, size, fonts, controls, brushes, icon),
-// fills the window state from the launch flags and publishes it to the window procedure.
+// Builds what the window paints with (scale, GDI+, caption, size, fonts, brushes, icon), fills
+// the window state from the launch flags and publishes it to the window procedure.
 void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks& links);
 
-// Shows the first page through the flow (pressing the main button at once when asked).
+// Shows the first page through the flow (pressing the main button at once when asked). Only
+// the controls a page shows are made before it is applied.
 void start_pages(bool press_main_at_once);
+
+// Makes the controls no page has shown yet, in the same order and with the same ids as if all
+// had been made at once: called once the window is painted, so that they do not hold up the
+// first paint.
+void finish_main_window();
 
 }  // namespace vl

@@ -105,25 +105,47 @@ bool StaticBackground::copy_to(HDC dc, const WindowParts& parts, int width, int 
     return BitBlt(dc, 0, 0, width, height, dc_.get(), 0, 0, SRCCOPY) != FALSE;
 }
 
+HDC StaticBackground::canvas(HDC dc, int width, int height) {
+    if (!canvas_bitmap_ || width != canvas_width_ || height != canvas_height_) {
+        canvas_dc_.reset(CreateCompatibleDC(dc));
+        canvas_bitmap_.reset(CreateCompatibleBitmap(dc, width, height));
+        if (!canvas_dc_ || !canvas_bitmap_) {
+            canvas_bitmap_.reset();
+            return nullptr;
+        }
+        SelectObject(canvas_dc_.get(), canvas_bitmap_.get());  // stays selected for its life
+        canvas_width_ = width;
+        canvas_height_ = height;
+    }
+    return canvas_dc_.get();
+}
+
+void StaticBackground::clear() {
+    // Each DC first, so that its bitmap is no longer selected when it is deleted.
+    dc_.reset();
+    bitmap_.reset();
+    width_ = 0;
+    height_ = 0;
+    canvas_dc_.reset();
+    canvas_bitmap_.reset();
+    canvas_width_ = 0;
+    canvas_height_ = 0;
+}
+
 void paint_background(HDC dc, const WindowParts& parts, std::span<const FramedArea> frames,
                       StaticBackground& layer) {
     RECT client{};
     GetClientRect(parts.window, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    UniqueDc memory(CreateCompatibleDC(dc));
-    UniqueGdiObject bitmap(CreateCompatibleBitmap(dc, width, height));
-    if (!memory || !bitmap) return;
-    const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+    const HDC memory = layer.canvas(dc, width, height);
+    if (memory == nullptr) return;
 
-    if (!layer.copy_to(memory.get(), parts, width, height)) {
-        paint_static_layer(memory.get(), client, parts);
-    }
-    paint_page_title(memory.get(), parts);
-    paint_frames(memory.get(), parts, frames);
+    if (!layer.copy_to(memory, parts, width, height)) paint_static_layer(memory, client, parts);
+    paint_page_title(memory, parts);
+    paint_frames(memory, parts, frames);
 
-    BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
-    SelectObject(memory.get(), previous);
+    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
 }
 
 void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts) {

@@ -21,11 +21,23 @@ public:
     // Copies the layer into dc at (0, 0); false when it could not be made.
     bool copy_to(HDC dc, const WindowParts& parts, int width, int height);
 
+    // The memory DC an erase composes the whole client in, kept between erases (one made and
+    // zeroed at each erase cost time, and churned memory the heap then kept); null when it
+    // cannot be made.
+    HDC canvas(HDC dc, int width, int height);
+
+    // Lets the layer and the canvas go (they are made again when next needed).
+    void clear();
+
 private:
     UniqueDc dc_;
     UniqueGdiObject bitmap_;
     int width_ = 0;
     int height_ = 0;
+    UniqueDc canvas_dc_;
+    UniqueGdiObject canvas_bitmap_;
+    int canvas_width_ = 0;
+    int canvas_height_ = 0;
 };
 
 // Paints the whole client into a memory bitmap and copies it to dc in one step.
@@ -43,6 +55,9 @@ class ButtonImages {
 public:
     void draw(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& parts);
 
+    // Lets every image go.
+    void clear() { images_.clear(); }
+
 private:
     struct Image {
         int width;
@@ -50,8 +65,8 @@ private:
         bool accent;
         UINT state;  // the pressed, disabled and focus bits
         std::wstring caption;
+        UniqueGdiObject bitmap;  // before dc: the bitmap is deleted once its DC is gone
         UniqueDc dc;
-        UniqueGdiObject bitmap;
     };
     const Image* find(const Image& wanted) const;
 

@@ -131,6 +131,41 @@ HFONT font_for(const WindowFonts& fonts, FontRole role) {
     return fonts.body;
 }
 
+// The start place of a control, if the layout gives it one.
+const DipRect* start_place_of(Control control) {
+    for (const Placement& start : start_placements()) {
+        if (start.control == control) return &start.place;
+    }
+    return nullptr;
+}
+
+// A new child goes to the bottom of the z-order, which is the tab order. One made after a
+// control that follows it in the fixed order moves up to just below its forerunner there.
+void keep_fixed_order(const WindowParts& parts, const ControlSpec& made) {
+    HWND forerunner = HWND_TOP;
+    bool follower_exists = false;
+    bool before = true;
+    for (const ControlSpec& spec : control_specs) {
+        if (spec.control == made.control) {
+            before = false;
+            continue;
+        }
+        const HWND other = parts.control(spec.control);
+        if (other == nullptr) continue;
+        if (before)
+            forerunner = other;
+        else
+            follower_exists = true;
+    }
+    if (!follower_exists) return;
+    SetWindowPos(parts.control(made.control), forerunner, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+bool is_pin_box(Control c) {
+    return c == Control::pin_box_1 || c == Control::pin_box_2 || c == Control::pin_box_3;
+}
+
 HBRUSH solid_brush(std::uint32_t rgb) { return CreateSolidBrush(colour::to_colorref(rgb)); }
 
 void place(HWND control, const DipRect& r, float scale) {
@@ -161,6 +196,28 @@ void keep_client_size(const WindowParts& parts, UINT dpi, const RECT& suggested)
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void create_controls(WindowParts& parts, const std::function<bool(Control)>& wanted) {
+    const HINSTANCE instance =
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parts.window, GWLP_HINSTANCE));
+    for (const ControlSpec& spec : control_specs) {
+        if (parts.control(spec.control) != nullptr || !wanted(spec.control)) continue;
+        const std::wstring text = widen(spec.initial_text);
+        HWND control = CreateWindowExW(0, class_name(spec.window_class), text.c_str(),
+                                       WS_CHILD | spec.style, 0, 0, 10, 10, parts.window,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                                       instance, nullptr);
+        if (control == nullptr) continue;  // a later call tries again
+        SendMessageW(control, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(font_for(parts.fonts, spec.font)), TRUE);
+        parts.controls[index_of(spec.control)] = control;
+        keep_fixed_order(parts, spec);
+        if (is_pin_box(spec.control)) SendMessageW(control, EM_SETLIMITTEXT, 4, 0);
+        if (spec.control == Control::sessions_text) make_scrolling_text(control);
+        if (const DipRect* start = start_place_of(spec.control))
+            place(control, *start, parts.scale);
+    }
+}
+
 HICON make_product_icon() {
     std::vector<std::uint8_t> image = render_icon_image(32);
     if (image.empty()) return nullptr;
@@ -183,30 +240,10 @@ WindowParts build_window_parts(HWND window) {
         *font_slots[i] = make_font(font_specs[i], parts.scale);
     }
 
-    const HINSTANCE instance =
-        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
-    for (const ControlSpec& spec : control_specs) {
-        const std::wstring text = widen(spec.initial_text);
-        HWND control = CreateWindowExW(
-            0, class_name(spec.window_class), text.c_str(), WS_CHILD | spec.style, 0, 0, 10, 10,
-            window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-        SendMessageW(control, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(font_for(parts.fonts, spec.font)), TRUE);
-        parts.controls[index_of(spec.control)] = control;
-    }
-    make_scrolling_text(parts.control(Control::sessions_text));
-
     parts.brushes.window = solid_brush(colour::window_background);
     parts.brushes.panel = solid_brush(colour::card);
     parts.brushes.field = solid_brush(colour::field);
     parts.paint_icon = make_product_icon();
-
-    for (Control pin : {Control::pin_box_1, Control::pin_box_2, Control::pin_box_3}) {
-        SendMessageW(parts.control(pin), EM_SETLIMITTEXT, 4, 0);
-    }
-    for (const Placement& start : start_placements()) {
-        place(parts.control(start.control), start.place, parts.scale);
-    }
     return parts;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 #include "flow/controls.h"
 
@@ -36,13 +37,18 @@ struct WindowParts {
     HWND control(Control which) const { return controls[index_of(which)]; }
 };
 
-// Makes what the window shows, in the fixed order: scale, GDI+, caption colours, size and
-// position, fonts, controls, brushes, icon, PIN limits, start positions.
+// Makes what the window paints with, in the fixed order: scale, GDI+, caption colours, size
+// and position, fonts, brushes, icon. The controls come with create_controls.
 WindowParts build_window_parts(HWND window);
 
 // On a move to a monitor of another DPI: the client keeps its size in device pixels (the layout
 // and fonts stay as made), inside the frame of the new DPI, at the suggested position.
 void keep_client_size(const WindowParts& parts, UINT dpi, const RECT& suggested);
+
+// Makes the controls that are not made yet and that `wanted` names, with their initial texts,
+// fonts, PIN limits and start places. Made in two goes or in one, the controls keep the fixed
+// order of control_specs in the z-order (the tab order), and their ids.
+void create_controls(WindowParts& parts, const std::function<bool(Control)>& wanted);
 
 // The 32 x 32 product icon as an icon handle, or null.
 HICON make_product_icon();
