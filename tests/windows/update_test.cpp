@@ -453,8 +453,7 @@ TEST_F(UpdateTest, AManifestSentWithoutALengthIsBoundedByTheProgramItself) {
         const auto check = vl::check_for_update(site_.streamed_origin());
         ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check)) << extra;
         const std::string& text = std::get<vl::update_report::CheckFailed>(check).text;
-        EXPECT_TRUE(text.starts_with("sunucuya ulaşılamadı")) << text;
-        EXPECT_TRUE(text.ends_with(": en çok 64 KiB kabul edilir")) << text;
+        EXPECT_EQ(text, "sürüm bilgisi çok büyük: en çok 64 KiB kabul edilir") << extra;
     }
 }
 
