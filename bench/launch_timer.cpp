@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "paint_pending.h"
+
 namespace {
 
 double now_ms() {
@@ -42,21 +44,6 @@ HWND visible_window_of(const Program& p, DWORD pid) {
     return nullptr;
 }
 
-BOOL CALLBACK note_update_region(HWND child, LPARAM pending) {
-    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
-        *reinterpret_cast<bool*>(pending) = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-bool paint_pending(HWND window) {
-    if (GetUpdateRect(window, nullptr, FALSE)) return true;
-    bool pending = false;
-    EnumChildWindows(window, note_update_region, reinterpret_cast<LPARAM>(&pending));
-    return pending;
-}
-
 // Waits until the window's thread has taken a message from its queue again (a sent message is
 // handled only there, after whatever it was doing) and no update region is left. A sent
 // message comes before paint messages, so each round lets the thread paint at most once more.
@@ -64,7 +51,7 @@ bool settled(HWND window) {
     for (int round = 0; round < 1000; ++round) {
         DWORD_PTR ignored = 0;
         if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored)) return false;
-        if (!paint_pending(window)) return true;
+        if (!vlbench::paint_pending(window)) return true;
     }
     return false;
 }

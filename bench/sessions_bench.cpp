@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e/window_driver.h"
+#include "paint_pending.h"
 #include "support/service_test_support.h"
 #include "support/win_test_support.h"
 
@@ -75,21 +76,6 @@ void swap_in_fake_service(const fs::path& fake, const fs::path& folder) {
             "point the host service at the fake one");
     require(StartServiceW(service.h, 0, nullptr) != FALSE, "start the fake service");
     require(vltest::wait_for_state(SERVICE_RUNNING), "fake service running");
-}
-
-BOOL CALLBACK note_update_region(HWND child, LPARAM pending) {
-    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
-        *reinterpret_cast<bool*>(pending) = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-bool paint_pending(HWND window) {
-    if (GetUpdateRect(window, nullptr, FALSE)) return true;
-    bool pending = false;
-    EnumChildWindows(window, note_update_region, reinterpret_cast<LPARAM>(&pending));
-    return pending;
 }
 
 // The start of a control's text: enough to see the first session's label.
@@ -168,7 +154,8 @@ public:
             DWORD_PTR ignored = 0;
             require(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored) != 0,
                     "the manager answers");
-            if (text_start(sessions).find(marker) != std::wstring::npos && !paint_pending(main))
+            if (text_start(sessions).find(marker) != std::wstring::npos &&
+                !vlbench::paint_pending(main))
                 return ms_between(w.at, counter_now());
             Sleep(1);
         }

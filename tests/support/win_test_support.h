@@ -25,6 +25,18 @@ inline fs::path env_dir(const wchar_t* variable) {
     if (n == 0 || n >= 4096) return {};
     return fs::path(std::wstring(buffer, n)).make_preferred();
 }
+// A variable's value as UTF-8; empty when it is unset or too long.
+inline std::string env_utf8(const wchar_t* variable) {
+    wchar_t buffer[4096];
+    const DWORD n = GetEnvironmentVariableW(variable, buffer, 4096);
+    if (n == 0 || n >= 4096) return {};
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), text.data(), size, nullptr,
+                        nullptr);
+    return text;
+}
 // The build folder: VL_BUILD_DIR, or else the folder above the running test program's own
 // (build/tests/*.exe), so the same programs run unchanged where they were copied to.
 inline fs::path build_dir() {

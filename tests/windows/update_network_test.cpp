@@ -29,12 +29,6 @@ namespace fs = std::filesystem;
 using vltest::ScopedEnv;
 using vltest::TempDir;
 
-std::string env_utf8(const wchar_t* name) {
-    wchar_t buffer[4096];
-    const DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
-    return n == 0 || n >= 4096 ? std::string() : vl::narrow(std::wstring(buffer, n));
-}
-
 constexpr const wchar_t* connections_key =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
 
@@ -158,14 +152,15 @@ private:
 class UpdateNetwork : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
+        ASSERT_FALSE(vltest::env_utf8(L"VL_TEST_ORIGIN").empty())
             << "run through with_https_server.sh (ctest's update test)";
         if (fs::exists(vltest::CurlStandIn::system_curl())) {
             GTEST_SKIP() << "only the stand-in records its arguments (Windows runs its own curl)";
         }
         static std::atomic<int> next{0};
         site_ = "network-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(next++);
-        site_folder_ = fs::path(vl::widen(env_utf8(L"VL_TEST_WEB_ROOT"))) / vl::widen(site_);
+        site_folder_ =
+            fs::path(vl::widen(vltest::env_utf8(L"VL_TEST_WEB_ROOT"))) / vl::widen(site_);
         fs::create_directories(site_folder_ / L"indir");
         wchar_t exe[MAX_PATH * 4];
         const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
@@ -177,7 +172,7 @@ protected:
         std::error_code ignored;
         fs::remove_all(site_folder_, ignored);
     }
-    std::string origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/" + site_; }
+    std::string origin() const { return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/" + site_; }
     std::string manifest_address() const { return origin() + "/indir/version.json"; }
 
     // Runs the checks through a stand-in placed afresh, which answers "curl -V" with the given

@@ -37,12 +37,6 @@ using namespace std::chrono_literals;
 using vltest::ScopedEnv;
 using vltest::TempDir;
 
-std::string env_utf8(const wchar_t* name) {
-    wchar_t buffer[4096];
-    const DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
-    return n == 0 || n >= 4096 ? std::string() : vl::narrow(std::wstring(buffer, n));
-}
-
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -58,24 +52,26 @@ public:
     Site() {
         static std::atomic<int> next{0};
         name_ = "site-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(next++);
-        folder_ = fs::path(vl::widen(env_utf8(L"VL_TEST_WEB_ROOT"))) / vl::widen(name_);
+        folder_ = fs::path(vl::widen(vltest::env_utf8(L"VL_TEST_WEB_ROOT"))) / vl::widen(name_);
         fs::create_directories(folder_ / L"indir");
     }
     ~Site() {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
-    std::string origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/" + name_; }
+    std::string origin() const { return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/" + name_; }
     // The same site's files sent in chunks, without a length.
     std::string streamed_origin() const {
-        return env_utf8(L"VL_TEST_ORIGIN") + "/streamed/" + name_;
+        return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/streamed/" + name_;
     }
     // The same site reached through a redirect to plain http.
     std::string redirecting_origin() const {
-        return env_utf8(L"VL_TEST_ORIGIN") + "/redirect/" + name_;
+        return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/redirect/" + name_;
     }
     // The same site, where every download is 1 GiB sent in chunks without a length.
-    std::string chunked_origin() const { return env_utf8(L"VL_TEST_ORIGIN") + "/chunked/" + name_; }
+    std::string chunked_origin() const {
+        return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/chunked/" + name_;
+    }
     // How far the last chunked body got: "<bytes> complete" or "<bytes> cut"; empty until it
     // has ended.
     std::string chunked_sent() const {
@@ -101,7 +97,7 @@ private:
 class UpdateTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_FALSE(env_utf8(L"VL_TEST_ORIGIN").empty())
+        ASSERT_FALSE(vltest::env_utf8(L"VL_TEST_ORIGIN").empty())
             << "run through with_https_server.sh (ctest's update test)";
         // A curl that is not asked to pass over revocation checks, also on Windows.
         version_ = std::make_unique<ScopedEnv>(L"VL_TEST_CURL_VERSION",
@@ -307,8 +303,9 @@ TEST_F(UpdateTest, CurlComesFromTheSystemFolderWhateverSystemRootSays) {
 // The product's own origin (its build setting, as the window's workers use it), sent to the
 // test server by the curl stand-in; the ctest entry asks for that.
 TEST_F(UpdateTest, ProductOriginIsTheDefault) {
-    if (env_utf8(L"VL_TEST_CONNECT_TO").empty()) GTEST_SKIP() << "run without --product-origin";
-    const fs::path indir = fs::path(vl::widen(env_utf8(L"VL_TEST_WEB_ROOT"))) / L"indir";
+    if (vltest::env_utf8(L"VL_TEST_CONNECT_TO").empty())
+        GTEST_SKIP() << "run without --product-origin";
+    const fs::path indir = fs::path(vl::widen(vltest::env_utf8(L"VL_TEST_WEB_ROOT"))) / L"indir";
     fs::create_directories(indir);
     vltest::write_text(indir / L"version.json", manifest("1", running_digest_, "a.exe"));
     EXPECT_EQ(vl::check_for_update(), vl::UpdateReport(vl::update_report::UpToDate{}));
