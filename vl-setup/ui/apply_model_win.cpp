@@ -35,6 +35,41 @@ void apply_control(HWND control, const ControlModel& wanted, ControlModel& shown
     shown = wanted;
 }
 
+bool is_visible(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void set_shown_unpainted(HWND control, bool show) {
+    constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+    SetWindowPos(control, nullptr, 0, 0, 0, 0, keep | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    // As hiding with ShowWindow does: the focus does not stay in a hidden control.
+    if (!show && GetFocus() == control) SetFocus(GetParent(control));
+}
+
+void place_unpainted(HWND control, const DipRect& r, float scale) {
+    SetWindowPos(control, nullptr, dip(static_cast<float>(r.x), scale),
+                 dip(static_cast<float>(r.y), scale), dip(static_cast<float>(r.width), scale),
+                 dip(static_cast<float>(r.height), scale),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+// The same changes with nothing painted, for a caller that repaints the window and every
+// control once afterwards: one paint in place of one per change. A control is hidden before
+// and shown after its other changes; while it shows, its drawing is held over them, as
+// statics and buttons paint at once when their text or state changes.
+void apply_control_unpainted(HWND control, const ControlModel& wanted, ControlModel& shown,
+                             float scale) {
+    if (!wanted.shown && is_visible(control)) set_shown_unpainted(control, false);
+    const bool changes =
+        wanted.text != shown.text || wanted.place != shown.place || wanted.enabled != shown.enabled;
+    const bool hold = changes && is_visible(control);
+    if (hold) SendMessageW(control, WM_SETREDRAW, FALSE, 0);
+    if (wanted.text != shown.text) SetWindowTextW(control, widen(wanted.text).c_str());
+    if (wanted.place != shown.place) place_unpainted(control, wanted.place, scale);
+    if (wanted.enabled != shown.enabled) EnableWindow(control, wanted.enabled ? TRUE : FALSE);
+    if (hold) SendMessageW(control, WM_SETREDRAW, TRUE, 0);
+    if (wanted.shown && !is_visible(control)) set_shown_unpainted(control, true);
+    shown = wanted;
+}
+
 // True when the sessions text is all that differs from what the controls show.
 bool only_sessions_text_differs(const UiState& ui, const AppliedModel& applied) {
     if (ui.page != applied.page || ui.manager_mode != applied.manager_mode ||
@@ -134,16 +169,16 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
                          ui.remote_access_on != applied.remote_access_on ||
                          ui.controls.items != applied.controls.items ||
                          ui.controls.framed_areas != applied.controls.framed_areas;
-    // Suspending redraw on a hidden window would mark it visible again.
-    const bool suspend = changed && IsWindowVisible(window) != FALSE;
-    if (suspend) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    // A visible window is repainted once, below, after every change; a hidden one paints
+    // when it is shown.
+    const bool repaint = changed && IsWindowVisible(window) != FALSE;
 
     const std::string line_before = applied.controls[Control::message_line].text;
     for (const ControlSpec& spec : control_specs) {
         const Control c = spec.control;
         // One not made yet keeps its initial state in applied until it is made.
         if (parts.control(c) == nullptr) continue;
-        apply_control(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
+        apply_control_unpainted(parts.control(c), ui.controls[c], applied.controls[c], parts.scale);
     }
     applied.controls.framed_areas = ui.controls.framed_areas;
     applied.page = ui.page;
@@ -155,8 +190,7 @@ void apply_model(const WindowParts& parts, const UiState& ui, AppliedModel& appl
     }
     applied.controls.focus = ui.controls.focus;
 
-    if (suspend) {
-        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    if (repaint) {
         RedrawWindow(window, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
