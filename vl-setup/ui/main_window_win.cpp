@@ -265,6 +265,7 @@ void build_main_window(HWND window, const LaunchFlags& flags, const WindowLinks&
                                       {},
                                       {}};
     session->applied = model_at_creation(session->ui);
+    session->background.prepare_beside(window, session->parts);
     ui_state_slot().publish(session);
 }
 

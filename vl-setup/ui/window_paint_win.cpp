@@ -1,10 +1,12 @@
 #include "ui/window_paint_win.h"
 
 #include <string>
+#include <system_error>
 
 #include "support/handles_win.h"
 #include "support/text_win.h"
 #include "ui/colours.h"
+#include "ui/gdiplus_win.h"
 #include "ui/paint_primitives_win.h"
 
 namespace vl {
@@ -89,19 +91,51 @@ void paint_frames(HDC dc, const WindowParts& parts, std::span<const FramedArea> 
 
 }  // namespace
 
-bool StaticBackground::copy_to(HDC dc, const WindowParts& parts, int width, int height) {
-    if (!bitmap_ || width != width_ || height != height_) {
-        dc_.reset(CreateCompatibleDC(dc));
-        bitmap_.reset(CreateCompatibleBitmap(dc, width, height));
-        if (!dc_ || !bitmap_) {
-            bitmap_.reset();
-            return false;
-        }
-        SelectObject(dc_.get(), bitmap_.get());  // stays selected for the layer's life
-        width_ = width;
-        height_ = height;
-        paint_static_layer(dc_.get(), RECT{0, 0, width, height}, parts);
+StaticBackground::~StaticBackground() { wait_for_preparation(); }
+
+void StaticBackground::prepare_beside(HWND window, const WindowParts& parts) {
+    wait_for_preparation();
+    // Painting on two threads at once is safe only with GDI+ already loaded and started: its
+    // state is then only read.
+    if (gdiplus::api() == nullptr) return;
+    try {
+        preparing_ = std::thread([this, window, &parts] { prepare(window, parts); });
+    } catch (const std::system_error&) {
+        // No thread: the first erase paints the layer.
     }
+}
+
+void StaticBackground::prepare(HWND window, const WindowParts& parts) {
+    RECT client{};
+    if (!GetClientRect(window, &client)) return;
+    const HDC window_dc = GetDC(window);
+    if (window_dc == nullptr) return;
+    make_layer(window_dc, parts, client.right - client.left, client.bottom - client.top);
+    ReleaseDC(window, window_dc);
+}
+
+void StaticBackground::wait_for_preparation() {
+    if (preparing_.joinable()) preparing_.join();
+}
+
+bool StaticBackground::make_layer(HDC dc, const WindowParts& parts, int width, int height) {
+    dc_.reset(CreateCompatibleDC(dc));
+    bitmap_.reset(CreateCompatibleBitmap(dc, width, height));
+    if (!dc_ || !bitmap_) {
+        bitmap_.reset();
+        return false;
+    }
+    SelectObject(dc_.get(), bitmap_.get());  // stays selected for the layer's life
+    width_ = width;
+    height_ = height;
+    paint_static_layer(dc_.get(), RECT{0, 0, width, height}, parts);
+    return true;
+}
+
+bool StaticBackground::copy_to(HDC dc, const WindowParts& parts, int width, int height) {
+    wait_for_preparation();
+    if ((!bitmap_ || width != width_ || height != height_) && !make_layer(dc, parts, width, height))
+        return false;
     return BitBlt(dc, 0, 0, width, height, dc_.get(), 0, 0, SRCCOPY) != FALSE;
 }
 
@@ -121,6 +155,7 @@ HDC StaticBackground::canvas(HDC dc, int width, int height) {
 }
 
 void StaticBackground::clear() {
+    wait_for_preparation();
     // Each DC first, so that its bitmap is no longer selected when it is deleted.
     dc_.reset();
     bitmap_.reset();

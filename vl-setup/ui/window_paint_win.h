@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flow/layout_table.h"
@@ -18,6 +19,17 @@ namespace vl {
 // copied at every later one (its large anti-aliased shapes cost most of a frame under Wine).
 class StaticBackground {
 public:
+    StaticBackground() = default;
+    StaticBackground(const StaticBackground&) = delete;
+    StaticBackground& operator=(const StaticBackground&) = delete;
+    ~StaticBackground();
+
+    // Starts painting the layer for the window's client on a thread of its own, so that it is
+    // ready, or nearly, when the window first erases (the window is being shown meanwhile).
+    // The first use of the layer waits for that thread. Without GDI+ or a thread, the first
+    // erase paints the layer itself. parts must not change until then.
+    void prepare_beside(HWND window, const WindowParts& parts);
+
     // Copies the layer into dc at (0, 0); false when it could not be made.
     bool copy_to(HDC dc, const WindowParts& parts, int width, int height);
 
@@ -30,6 +42,12 @@ public:
     void clear();
 
 private:
+    // Makes the layer compatible with dc and paints it; false when it could not be made.
+    bool make_layer(HDC dc, const WindowParts& parts, int width, int height);
+    void prepare(HWND window, const WindowParts& parts);
+    void wait_for_preparation();
+
+    std::thread preparing_;
     UniqueDc dc_;
     UniqueGdiObject bitmap_;
     int width_ = 0;
