@@ -179,7 +179,10 @@ void run_tray_listener_loop(const TrayPipeSource& source, TrayStatusSlot& slot,
     for (;;) {
         slot.store(read_tray_status_once(source, service));
         if (!notify()) return;
-        std::this_thread::sleep_for(pause);
+        // Not std::this_thread::sleep_for: with this toolchain's threads it waits on an event
+        // with a time-out, which Wine makes a request to its server (and a wakeup from it)
+        // every two seconds; Sleep waits in the process alone.
+        Sleep(static_cast<DWORD>(pause.count()));
     }
 }
 
