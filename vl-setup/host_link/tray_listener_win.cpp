@@ -34,15 +34,16 @@ DWORD milliseconds_until(Clock::time_point deadline) {
 // Reads from a pipe opened for overlapped use, each read waited for once, until the deadline
 // at most: no polling while the service has nothing to send. Small reads are served from one
 // larger read ahead, so that a whole short frame costs a single read.
+// The event is the caller's (a manual-reset one, which each read resets as it begins).
 class DeadlineReader {
 public:
-    DeadlineReader(HANDLE pipe, Clock::time_point deadline)
-        : pipe_(pipe), deadline_(deadline), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    DeadlineReader(HANDLE pipe, HANDLE event, Clock::time_point deadline)
+        : pipe_(pipe), event_(event), deadline_(deadline) {}
 
     // Exactly count bytes; false on a failing read, a broken pipe, or when the deadline passes
     // first.
     bool read_exactly(char* buffer, std::size_t count) {
-        if (!event_) return false;
+        if (event_ == nullptr) return false;
         std::size_t done = take_ahead(buffer, count);
         while (done < count) {
             const std::size_t left = count - done;
@@ -69,7 +70,7 @@ private:
     std::optional<DWORD> read_some(char* buffer, DWORD want) {
         if (Clock::now() >= deadline_) return std::nullopt;
         OVERLAPPED io{};
-        io.hEvent = event_.get();
+        io.hEvent = event_;
         if (!ReadFile(pipe_, buffer, want, nullptr, &io)) {
             const DWORD error = GetLastError();
             if (error != ERROR_IO_PENDING && error != ERROR_MORE_DATA) return std::nullopt;
@@ -95,15 +96,15 @@ private:
     }
 
     HANDLE pipe_;
+    HANDLE event_;
     Clock::time_point deadline_;
-    UniqueHandleValue event_;
     std::array<char, 4096> ahead_{};
     std::size_t ahead_begin_ = 0;
     std::size_t ahead_end_ = 0;
 };
 
-std::optional<TrayStatus> first_status(HANDLE pipe, Clock::time_point deadline) {
-    DeadlineReader reader(pipe, deadline);
+std::optional<TrayStatus> first_status(HANDLE pipe, HANDLE event, Clock::time_point deadline) {
+    DeadlineReader reader(pipe, event, deadline);
     for (;;) {
         std::array<std::uint8_t, frame_header_size> header{};
         if (!reader.read_exactly(reinterpret_cast<char*>(header.data()), header.size()))
@@ -157,15 +158,29 @@ bool ServiceIdentity::is_service(DWORD process_id) {
 
 DWORD tray_pipe_open_flags() { return SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION; }
 
-std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source,
-                                                ServiceIdentity& service) {
+namespace {
+
+UniqueHandleValue new_read_event() {
+    return UniqueHandleValue(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+}
+
+// One attempt, its reads signalled through the event given.
+std::optional<TrayStatus> read_status_with(const TrayPipeSource& source, ServiceIdentity& service,
+                                           HANDLE read_event) {
     UniqueFile pipe(CreateFileW(source.pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, tray_pipe_open_flags() | FILE_FLAG_OVERLAPPED,
                                 nullptr));
     if (!pipe) return std::nullopt;
     if (!served_by_service(pipe.get(), service)) return std::nullopt;
-    return first_status(pipe.get(), Clock::now() + tray_status_wait);
+    return first_status(pipe.get(), read_event, Clock::now() + tray_status_wait);
+}
+
+}  // namespace
+
+std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source,
+                                                ServiceIdentity& service) {
+    return read_status_with(source, service, new_read_event().get());
 }
 
 std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source) {
@@ -176,8 +191,11 @@ std::optional<TrayStatus> read_tray_status_once(const TrayPipeSource& source) {
 void run_tray_listener_loop(const TrayPipeSource& source, TrayStatusSlot& slot,
                             const std::function<bool()>& notify, std::chrono::milliseconds pause) {
     ServiceIdentity service(source.service_name);
+    // One event for the reads of every attempt, not one made and closed each time.
+    UniqueHandleValue read_event = new_read_event();
     for (;;) {
-        slot.store(read_tray_status_once(source, service));
+        if (!read_event) read_event = new_read_event();
+        slot.store(read_status_with(source, service, read_event.get()));
         if (!notify()) return;
         // Not std::this_thread::sleep_for: with this toolchain's threads it waits on an event
         // with a time-out, which Wine makes a request to its server (and a wakeup from it)
