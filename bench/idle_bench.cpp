@@ -13,8 +13,10 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -188,6 +190,50 @@ double linux_process_seconds(unsigned long pid) {
     return (std::stod(fields[11]) + std::stod(fields[12])) / 100.0;  // USER_HZ
 }
 
+std::string text_of(const fs::path& path) {
+    const auto bytes = vltest::read_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// CPU seconds of all threads of a Linux process, from the nanoseconds each has spent on a CPU
+// (/proc/PID/task/TID/schedstat): the figures above count whole 10 ms ticks, too coarse for a
+// few milliseconds every two seconds. 0 when unreadable.
+double linux_precise_seconds(unsigned long pid) {
+    if (pid == 0) return 0;
+    double total = 0;
+    std::error_code error;
+    const fs::path tasks = fs::path(L"Z:\\proc") / std::to_wstring(pid) / L"task";
+    for (const auto& task : fs::directory_iterator(tasks, error))
+        total += std::strtod(text_of(task.path() / L"schedstat").c_str(), nullptr) / 1e9;
+    return total;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The Linux process of this prefix running the image (its command line's first word), or 0.
+unsigned long linux_pid_of(const std::string& image) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr) return 0;
+    const std::string own_prefix = std::string("WINEPREFIX=") + prefix;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(L"Z:\\proc"), error)) {
+        const std::wstring name = entry.path().filename().wstring();
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        // The program itself, not one named among the arguments (as this bench's own are).
+        const std::string program = lower(text_of(entry.path() / L"cmdline").c_str());
+        if (!program.ends_with(lower(image))) continue;
+        std::string environment = text_of(entry.path() / L"environ");
+        std::replace(environment.begin(), environment.end(), '\0', '\n');
+        if (("\n" + environment + "\n").find("\n" + own_prefix + "\n") == std::string::npos)
+            continue;
+        return std::wcstoul(name.c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
 // Stops or resumes every thread of a process (to see what it costs others while it runs).
 void set_suspended(DWORD pid, bool suspended) {
     for (DWORD id : threads_of(pid)) {
@@ -217,6 +263,28 @@ struct Others {
     double wineserver() const { return linux_process_seconds(wineserver_pid); }
 };
 
+// The Linux processes behind the manager, the yardstick and the service, for the precise
+// figures.
+struct LinuxPids {
+    unsigned long manager = 0;
+    unsigned long yardstick = 0;
+    unsigned long service = 0;
+    unsigned long wineserver = 0;
+};
+
+// Precise CPU seconds of each process over a phase.
+struct Precise {
+    double manager = 0;
+    double yardstick = 0;
+    double service = 0;
+    double wineserver = 0;
+};
+
+Precise precise_now(const LinuxPids& pids) {
+    return {linux_precise_seconds(pids.manager), linux_precise_seconds(pids.yardstick),
+            linux_precise_seconds(pids.service), linux_precise_seconds(pids.wineserver)};
+}
+
 struct Phase {
     double wall = 0;
     double manager = 0;
@@ -225,13 +293,15 @@ struct Phase {
     double service = 0;
     double wineserver = 0;
     std::vector<double> gaps;  // seconds between the service's counts of new connections
+    Precise precise;
 };
 
 // One stretch of time, polling the service's count ten times a second (the same in both
 // phases, so that the polling itself cancels out of the difference).
 Phase run_phase(const Child& manager, const Child& yardstick, const Others& others,
-                std::chrono::seconds length) {
+                const LinuxPids& pids, std::chrono::seconds length) {
     Phase phase;
+    const Precise precise_start = precise_now(pids);
     long long last = clients_served();
     const auto manager_start = thread_seconds(manager.pid());
     const double yardstick_start = sum(thread_seconds(yardstick.pid()));
@@ -260,23 +330,66 @@ Phase run_phase(const Child& manager, const Child& yardstick, const Others& othe
     phase.yardstick = sum(thread_seconds(yardstick.pid())) - yardstick_start;
     phase.service = others.service() - service_start;
     phase.wineserver = others.wineserver() - wineserver_start;
+    const Precise precise_end = precise_now(pids);
+    phase.precise = {precise_end.manager - precise_start.manager,
+                     precise_end.yardstick - precise_start.yardstick,
+                     precise_end.service - precise_start.service,
+                     precise_end.wineserver - precise_start.wineserver};
     return phase;
 }
 
 double share(double cpu, double wall) { return 100.0 * cpu / wall; }
 
+// The same from Linux's nanosecond counts: the manager's whole process (its threads and
+// Wine's own in it) against the minimal window's, and what it causes in the service and the
+// Wine server, per connection too.
+void print_precise(const Phase& running, const Phase& paused, const LinuxPids& pids,
+                   long long connections) {
+    const double wall = running.wall;
+    auto caused = [&](double run, double pause) {
+        return share(run, wall) - share(pause, paused.wall);
+    };
+    const double manager = share(running.precise.manager, wall);
+    const double yardstick = share(running.precise.yardstick, wall);
+    const double service = caused(running.precise.service, paused.precise.service);
+    const double server = caused(running.precise.wineserver, paused.precise.wineserver);
+    auto ms_each = [&](double percent) {
+        return connections > 0 ? 10.0 * percent * wall / static_cast<double>(connections) : 0.0;
+    };
+    std::printf("  precise (Linux schedstat, every thread of each process, %% of one core):%s\n",
+                pids.manager == 0 || pids.yardstick == 0 || pids.service == 0
+                    ? "  (a process was not found)"
+                    : "");
+    std::printf("    manager process            %.4f %% (minimal window %.4f %%)\n", manager,
+                yardstick);
+    std::printf("    service process caused     %.4f %% (%.4f against %.4f)\n", service,
+                share(running.precise.service, wall), share(paused.precise.service, paused.wall));
+    std::printf("    Wine server caused         %.4f %% (%.4f against %.4f)\n", server,
+                share(running.precise.wineserver, wall),
+                share(paused.precise.wineserver, paused.wall));
+    std::printf("    per connection (ms)        manager %.3f | service %.3f | Wine server %.3f\n",
+                ms_each(manager), ms_each(service), ms_each(server));
+    std::printf(
+        "precise idle: %.4f %% of one core (manager process %.4f %% beyond a minimal window's "
+        "%.4f %%, plus %.4f %% caused in the service and the Wine server)\n",
+        manager - yardstick + service + server, manager, yardstick, service + server);
+}
+
 void measure(const Child& manager, const Child& yardstick, unsigned long wineserver_pid) {
     const Others others{process_id_of(L"velmoranth-service.exe"), wineserver_pid};
     require(others.service_pid != 0, "find the service process");
+    const LinuxPids pids{linux_pid_of("Velmoranth-Setup.exe"),
+                         linux_pid_of("bench_minimal_window.exe"),
+                         linux_pid_of("velmoranth-service.exe"), wineserver_pid};
     // Start counting on a fresh connection, so that the gaps are whole cycles.
     const long long before = clients_served();
     require(vltest::wait_until([&] { return clients_served() > before; }, 10s),
             "the manager connects to the pipe");
-    const Phase running = run_phase(manager, yardstick, others, measured);
+    const Phase running = run_phase(manager, yardstick, others, pids, measured);
     const double manager_memory = resident_mb(manager.handle());
     const double yardstick_memory = resident_mb(yardstick.handle());
     set_suspended(manager.pid(), true);
-    const Phase paused = run_phase(manager, yardstick, others, paused_for);
+    const Phase paused = run_phase(manager, yardstick, others, pids, paused_for);
     set_suspended(manager.pid(), false);
 
     const double wall = running.wall;
@@ -324,6 +437,7 @@ void measure(const Child& manager, const Child& yardstick, unsigned long wineser
     const double cycle = at(0.5);
     std::printf("  connections per cycle        %.2f (cycle = median gap)   goal: 1\n",
                 cycle > 0 ? connections * cycle / wall : 0.0);
+    print_precise(running, paused, pids, connections);
     const double own = share(running.manager, wall);
     const double caused = service_caused + server_caused;
     std::printf(

@@ -148,6 +148,7 @@ TEST(TrayListener, TakesTheFirstGoodStatusAndNothingBroken) {
         {L"silent", false},            // the Status comes after the deadline
         {L"header-close", false},      // the stream ends inside the frame
         {L"stalled", false},           // the body stops half-way past the deadline
+        {L"trickle", false},           // the pieces keep coming, the last past the deadline
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "script " << std::filesystem::path(c.script).string());

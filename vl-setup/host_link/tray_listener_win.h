@@ -18,7 +18,6 @@
 namespace vl {
 
 inline constexpr std::chrono::milliseconds tray_status_wait{3000};
-inline constexpr std::chrono::milliseconds tray_poll_interval{30};
 inline constexpr std::chrono::milliseconds tray_listener_pause{2000};
 
 // Where one attempt looks. Only a pipe whose server process is the named service's process is

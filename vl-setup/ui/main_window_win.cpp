@@ -110,6 +110,9 @@ void on_update_report_message(WindowSession& s) {
 void on_tray_status_message(WindowSession& s) {
     std::optional<std::optional<TrayStatus>> status = s.links.tray_statuses.take();
     if (!status) return;  // nothing new
+    // The same status as the last one changes nothing (the flow ignores it too): the controls
+    // are not read nor set again, every two seconds, while the manager sits hidden.
+    if (*status == s.ui.latest_tray_status) return;
     drive(s, [&] { on_tray_status(s.ui, std::move(*status)); });
 }
 
