@@ -62,8 +62,7 @@ inline unsigned long linux_pid_of(const std::string& image,
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(L"Z:\\proc", error)) {
         const std::wstring name = entry.path().filename().wstring();
-        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos)
-            continue;
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
         const auto command = nul_separated(read_linux_file(entry.path() / L"cmdline"));
         if (command.empty()) continue;
         const std::string program = lower(command[0]);
@@ -120,8 +119,7 @@ inline std::map<std::string, long> resident_kb_by_mapping(unsigned long pid) {
 
 // Two processes side by side, the mappings that differ most first; the mappings under
 // min_kb of difference are summed in one line.
-inline void print_memory_breakdown(const char* first_name,
-                                   const std::map<std::string, long>& first,
+inline void print_memory_breakdown(const char* first_name, const std::map<std::string, long>& first,
                                    const char* second_name,
                                    const std::map<std::string, long>& second, long min_kb = 64) {
     if (first.empty() || second.empty()) {
