@@ -24,6 +24,7 @@
 
 #include "e2e/installed_host.h"
 #include "e2e/window_driver.h"
+#include "linux_memory.h"
 #include "support/service_test_support.h"
 #include "support/win_test_support.h"
 
@@ -388,6 +389,11 @@ void measure(const Child& manager, const Child& yardstick, unsigned long wineser
     const Phase running = run_phase(manager, yardstick, others, pids, measured);
     const double manager_memory = resident_mb(manager.handle());
     const double yardstick_memory = resident_mb(yardstick.handle());
+    // The same moment from the Linux side, mapping by mapping.
+    const auto manager_mappings = vlbench::resident_kb_by_mapping(
+        vlbench::linux_pid_of("velmoranth-setup.exe", {"--uygulama"}));
+    const auto yardstick_mappings =
+        vlbench::resident_kb_by_mapping(vlbench::linux_pid_of("bench_minimal_window.exe"));
     set_suspended(manager.pid(), true);
     const Phase paused = run_phase(manager, yardstick, others, pids, paused_for);
     set_suspended(manager.pid(), false);
@@ -419,6 +425,7 @@ void measure(const Child& manager, const Child& yardstick, unsigned long wineser
     std::printf("    own threads while paused   %.3f s (should be 0)\n", paused.manager);
     std::printf("  memory (working set)         manager %.1f MB | minimal window %.1f MB\n",
                 manager_memory, yardstick_memory);
+    vlbench::print_memory_breakdown("manager", manager_mappings, "minimal", yardstick_mappings);
 
     std::vector<double> gaps = running.gaps;
     const long long connections = static_cast<long long>(gaps.size());

@@ -5,6 +5,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <array>
+#include <iterator>
+
+#include "support/handles_win.h"
 #include "support/system_library_win.h"
 
 namespace vl {
@@ -50,21 +54,44 @@ private:
     PWSTR text_ = nullptr;
 };
 
+using KnownFolderPaths = std::array<std::optional<std::filesystem::path>, std::size(folder_ids)>;
+
+template <typename Fn>
+Fn function_of(const UniqueLibrary& library, const char* name) {
+    if (!library) return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
+}
+
+std::optional<std::filesystem::path> look_up(GetKnownFolderPath get_path, TaskMemFree release,
+                                             const GUID& id) {
+    TaskString path(release);
+    // The shell may hand back a string even on failure: it is freed either way.
+    const HRESULT result = get_path(id, KF_FLAG_DONT_VERIFY, nullptr, path.put());
+    if (FAILED(result) || path.get() == nullptr || *path.get() == L'\0') return std::nullopt;
+    return std::filesystem::path(path.get());
+}
+
+// All the folders at once: they do not move while the program runs. shell32 and ole32 are
+// let go afterwards, with what they brought in (about a megabyte resident under Wine that a
+// resident manager would otherwise keep for nothing).
+KnownFolderPaths look_up_known_folders() {
+    KnownFolderPaths paths;
+    const UniqueLibrary shell32(load_system_library(L"shell32.dll"));
+    const UniqueLibrary ole32(load_system_library(L"ole32.dll"));
+    const auto get_path = function_of<GetKnownFolderPath>(shell32, "SHGetKnownFolderPath");
+    const auto release = function_of<TaskMemFree>(ole32, "CoTaskMemFree");
+    if (get_path == nullptr || release == nullptr) return paths;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] = look_up(get_path, release, folder_ids[i].id);
+    return paths;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> known_folder(KnownFolder folder) {
-    static const auto get_path =
-        system_function<GetKnownFolderPath>(L"shell32.dll", "SHGetKnownFolderPath");
-    static const auto release = system_function<TaskMemFree>(L"ole32.dll", "CoTaskMemFree");
-    if (get_path == nullptr || release == nullptr) return std::nullopt;
-    for (const FolderId& entry : folder_ids) {
-        if (entry.folder != folder) continue;
-        TaskString path(release);
-        // The shell may hand back a string even on failure: it is freed either way.
-        const HRESULT result = get_path(entry.id, KF_FLAG_DONT_VERIFY, nullptr, path.put());
-        if (FAILED(result) || path.get() == nullptr || *path.get() == L'\0') return std::nullopt;
-        return std::filesystem::path(path.get());
-    }
+    static const KnownFolderPaths paths = look_up_known_folders();
+    for (std::size_t i = 0; i < std::size(folder_ids); ++i)
+        if (folder_ids[i].folder == folder) return paths[i];
     return std::nullopt;
 }
 

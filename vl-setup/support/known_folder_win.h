@@ -10,7 +10,8 @@ namespace vl {
 enum class KnownFolder { ProgramFilesX64, ProgramFilesX86, ProgramData, Public, RoamingAppData };
 
 // SHGetKnownFolderPath for the folder (shell32 and ole32 taken from the system folder), the
-// folder not required to exist; nothing when the call fails.
+// folder not required to exist; nothing when the call fails. Every folder is looked up at the
+// first call and kept for the rest of the process.
 std::optional<std::filesystem::path> known_folder(KnownFolder folder);
 
 }  // namespace vl

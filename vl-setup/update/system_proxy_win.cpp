@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "support/handles_win.h"
 #include "support/system_library_win.h"
 #include "support/text_win.h"
 #include "update/proxy_choice.h"
@@ -15,11 +16,21 @@ namespace vl {
 namespace {
 
 // winhttp.dll is not one of the DLLs every process has loaded: it is taken from the system
-// folder at run time, never imported.
-template <typename Fn>
-Fn winhttp(const char* name) {
-    return system_function<Fn>(L"winhttp.dll", name);
-}
+// folder at run time, never imported, and let go once the question is answered, with what it
+// brought in (close to a megabyte resident under Wine that a resident manager would keep for
+// the next check hours later).
+class WinHttp {
+public:
+    WinHttp() : library_(load_system_library(L"winhttp.dll")) {}
+    template <typename Fn>
+    Fn function(const char* name) const {
+        if (!library_) return nullptr;
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library_.get(), name)));
+    }
+
+private:
+    UniqueLibrary library_;
+};
 
 // WinHTTP hands its strings over to be freed with GlobalFree.
 struct GlobalText {
@@ -40,8 +51,8 @@ struct UserSettings {
     GlobalText bypass;
 };
 
-bool read_user_settings(UserSettings& out) {
-    const auto get = winhttp<decltype(&WinHttpGetIEProxyConfigForCurrentUser)>(
+bool read_user_settings(const WinHttp& winhttp, UserSettings& out) {
+    const auto get = winhttp.function<decltype(&WinHttpGetIEProxyConfigForCurrentUser)>(
         "WinHttpGetIEProxyConfigForCurrentUser");
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
     if (get == nullptr || !get(&config)) return false;
@@ -59,12 +70,12 @@ struct SessionCloser {
 
 // What automatic detection or the configuration script says for the address: a proxy, an
 // empty text for a direct connection, or nothing when neither gave an answer.
-std::optional<std::string> automatic_proxy(const UserSettings& settings,
+std::optional<std::string> automatic_proxy(const WinHttp& winhttp, const UserSettings& settings,
                                            const std::wstring& address) {
-    const auto open = winhttp<decltype(&WinHttpOpen)>("WinHttpOpen");
-    const auto close = winhttp<decltype(&WinHttpCloseHandle)>("WinHttpCloseHandle");
-    const auto ask = winhttp<decltype(&WinHttpGetProxyForUrl)>("WinHttpGetProxyForUrl");
-    const auto timeouts = winhttp<decltype(&WinHttpSetTimeouts)>("WinHttpSetTimeouts");
+    const auto open = winhttp.function<decltype(&WinHttpOpen)>("WinHttpOpen");
+    const auto close = winhttp.function<decltype(&WinHttpCloseHandle)>("WinHttpCloseHandle");
+    const auto ask = winhttp.function<decltype(&WinHttpGetProxyForUrl)>("WinHttpGetProxyForUrl");
+    const auto timeouts = winhttp.function<decltype(&WinHttpSetTimeouts)>("WinHttpSetTimeouts");
     if (open == nullptr || close == nullptr || ask == nullptr) return std::nullopt;
     std::unique_ptr<void, SessionCloser> session(
         open(L"Velmoranth", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -103,10 +114,11 @@ std::optional<std::string> automatic_proxy(const UserSettings& settings,
 }  // namespace
 
 std::optional<std::string> system_proxy_for(const std::string& address) {
+    const WinHttp winhttp;  // outlives the settings: WinHTTP's strings are freed first
     UserSettings settings;
-    if (!read_user_settings(settings)) return std::nullopt;
+    if (!read_user_settings(winhttp, settings)) return std::nullopt;
     // As Windows does: automatic settings first, the manual proxy when they give no answer.
-    if (auto automatic = automatic_proxy(settings, widen(address))) {
+    if (auto automatic = automatic_proxy(winhttp, settings, widen(address))) {
         if (automatic->empty()) return std::nullopt;
         return automatic;
     }
