@@ -56,12 +56,6 @@ private:
 
 using KnownFolderPaths = std::array<std::optional<std::filesystem::path>, std::size(folder_ids)>;
 
-template <typename Fn>
-Fn function_of(const UniqueLibrary& library, const char* name) {
-    if (!library) return nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
-}
-
 std::optional<std::filesystem::path> look_up(GetKnownFolderPath get_path, TaskMemFree release,
                                              const GUID& id) {
     TaskString path(release);
@@ -78,8 +72,9 @@ KnownFolderPaths look_up_known_folders() {
     KnownFolderPaths paths;
     const UniqueLibrary shell32(load_system_library(L"shell32.dll"));
     const UniqueLibrary ole32(load_system_library(L"ole32.dll"));
-    const auto get_path = function_of<GetKnownFolderPath>(shell32, "SHGetKnownFolderPath");
-    const auto release = function_of<TaskMemFree>(ole32, "CoTaskMemFree");
+    const auto get_path =
+        module_function<GetKnownFolderPath>(shell32.get(), "SHGetKnownFolderPath");
+    const auto release = module_function<TaskMemFree>(ole32.get(), "CoTaskMemFree");
     if (get_path == nullptr || release == nullptr) return paths;
     for (std::size_t i = 0; i < paths.size(); ++i)
         paths[i] = look_up(get_path, release, folder_ids[i].id);

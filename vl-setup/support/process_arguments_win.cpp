@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "support/handles_win.h"
+#include "support/system_library_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -14,10 +15,9 @@ std::vector<std::string> process_arguments() {
     // shell32 is not linked: it would be looked for beside this program before it starts. It is
     // let go once the line is split, with what it brought in (about a megabyte resident under
     // Wine that a resident manager would keep for nothing).
-    UniqueLibrary shell32(LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    if (!shell32) return args;
-    const auto split = reinterpret_cast<decltype(&CommandLineToArgvW)>(
-        reinterpret_cast<void*>(GetProcAddress(shell32.get(), "CommandLineToArgvW")));
+    const UniqueLibrary shell32(load_system_library(L"shell32.dll"));
+    const auto split =
+        module_function<decltype(&CommandLineToArgvW)>(shell32.get(), "CommandLineToArgvW");
     if (split == nullptr) return args;
     int count = 0;
     wchar_t** argv = split(GetCommandLineW(), &count);

@@ -6,16 +6,22 @@
 
 namespace vl {
 
-// Loads a DLL from the system folder only; null when it is missing. The module stays loaded
-// for the rest of the process, so function pointers taken from it never dangle.
+// Loads a DLL from the system folder only, adding one reference; null when it is missing. A
+// caller that needs it for one task holds the reference in a UniqueLibrary and lets it go.
 HMODULE load_system_library(const wchar_t* name);
 
-// A function of a system DLL, or null when the DLL or the function is missing.
+// A function of a loaded module, or null when the module is null or lacks it.
 template <typename Fn>
-Fn system_function(const wchar_t* dll, const char* name) {
-    HMODULE module = load_system_library(dll);
+Fn module_function(HMODULE module, const char* name) {
     if (module == nullptr) return nullptr;
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// A function of a system DLL, or null when the DLL or the function is missing. The reference
+// is kept for the rest of the process, so the pointer never dangles.
+template <typename Fn>
+Fn system_function(const wchar_t* dll, const char* name) {
+    return module_function<Fn>(load_system_library(dll), name);
 }
 
 }  // namespace vl

@@ -24,8 +24,7 @@ public:
     WinHttp() : library_(load_system_library(L"winhttp.dll")) {}
     template <typename Fn>
     Fn function(const char* name) const {
-        if (!library_) return nullptr;
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library_.get(), name)));
+        return module_function<Fn>(library_.get(), name);
     }
 
 private:
