@@ -191,11 +191,6 @@ double linux_process_seconds(unsigned long pid) {
     return (std::stod(fields[11]) + std::stod(fields[12])) / 100.0;  // USER_HZ
 }
 
-std::string text_of(const fs::path& path) {
-    const auto bytes = vltest::read_bytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // CPU seconds of all threads of a Linux process, from the nanoseconds each has spent on a CPU
 // (/proc/PID/task/TID/schedstat): the figures above count whole 10 ms ticks, too coarse for a
 // few milliseconds every two seconds. 0 when unreadable.
@@ -205,34 +200,10 @@ double linux_precise_seconds(unsigned long pid) {
     std::error_code error;
     const fs::path tasks = fs::path(L"Z:\\proc") / std::to_wstring(pid) / L"task";
     for (const auto& task : fs::directory_iterator(tasks, error))
-        total += std::strtod(text_of(task.path() / L"schedstat").c_str(), nullptr) / 1e9;
+        total +=
+            std::strtod(vlbench::read_linux_file(task.path() / L"schedstat").c_str(), nullptr) /
+            1e9;
     return total;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The Linux process of this prefix running the image (its command line's first word), or 0.
-unsigned long linux_pid_of(const std::string& image) {
-    const char* prefix = std::getenv("WINEPREFIX");
-    if (prefix == nullptr) return 0;
-    const std::string own_prefix = std::string("WINEPREFIX=") + prefix;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fs::path(L"Z:\\proc"), error)) {
-        const std::wstring name = entry.path().filename().wstring();
-        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
-        // The program itself, not one named among the arguments (as this bench's own are).
-        const std::string program = lower(text_of(entry.path() / L"cmdline").c_str());
-        if (!program.ends_with(lower(image))) continue;
-        std::string environment = text_of(entry.path() / L"environ");
-        std::replace(environment.begin(), environment.end(), '\0', '\n');
-        if (("\n" + environment + "\n").find("\n" + own_prefix + "\n") == std::string::npos)
-            continue;
-        return std::wcstoul(name.c_str(), nullptr, 10);
-    }
-    return 0;
 }
 
 // Stops or resumes every thread of a process (to see what it costs others while it runs).
@@ -379,9 +350,9 @@ void print_precise(const Phase& running, const Phase& paused, const LinuxPids& p
 void measure(const Child& manager, const Child& yardstick, unsigned long wineserver_pid) {
     const Others others{process_id_of(L"velmoranth-service.exe"), wineserver_pid};
     require(others.service_pid != 0, "find the service process");
-    const LinuxPids pids{linux_pid_of("Velmoranth-Setup.exe"),
-                         linux_pid_of("bench_minimal_window.exe"),
-                         linux_pid_of("velmoranth-service.exe"), wineserver_pid};
+    const LinuxPids pids{vlbench::linux_pid_of("Velmoranth-Setup.exe"),
+                         vlbench::linux_pid_of("bench_minimal_window.exe"),
+                         vlbench::linux_pid_of("velmoranth-service.exe"), wineserver_pid};
     // Start counting on a fresh connection, so that the gaps are whole cycles.
     const long long before = clients_served();
     require(vltest::wait_until([&] { return clients_served() > before; }, 10s),
