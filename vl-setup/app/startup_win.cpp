@@ -4,22 +4,16 @@
 
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/first_window_win.h"
 #include "app/probes_win.h"
 #include "app/window_effects_win.h"
 #include "app/workers_win.h"
 #include "flow/launch.h"
 #include "install/uninstall_win.h"
-#include "support/handles_win.h"
-#include "support/process_arguments_win.h"
-#include "support/system_library_win.h"
-#include "ui/gdiplus_win.h"
 #include "ui/main_window_win.h"
 #include "ui/window_messages.h"
 
@@ -85,65 +79,15 @@ void run_message_loop(HWND main_window, std::function<void()> once_idle) {
     }
 }
 
-// What the launch decision needs.
-struct LaunchFacts {
-    LaunchOptions options;
-    MachineFacts facts;
-};
-
-LaunchFacts read_launch_facts() {
-    // The command line split and the known folders each load shell32 and let it go after: held
-    // here across both, it is loaded once (a few milliseconds under Wine) and still let go.
-    const UniqueLibrary shell32(load_system_library(L"shell32.dll"));
-    LaunchFacts read;
-    read.options = parse_launch_options(process_arguments());
-    read.facts = probe_machine();
-    return read;
-}
-
-// GDI+ for the first paint, and the common controls (version 6, by the manifest) loaded with
-// their classes registered before the first control asks for them (about 15 ms under Wine).
-// Both stay loaded: the window uses them.
-void load_for_first_paint() {
-    gdiplus::start();
-    LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
-// The window is made while the launch facts are read (shell32 for the command line, the
-// service manager: 10-20 ms under Wine that need no window) and GDI+ and the common controls
-// are loaded, each holding up the first paint no more. A window made for nothing
-// costs a start that hands over to a running one more than the facts do, so when a window of
-// ours is already there the facts come first, as the decision then needs them.
-HWND create_window_beside(LaunchFacts& read) {
-    if (FindWindowW(main_window_class, main_window_title) != nullptr) {
-        read = read_launch_facts();
-        return nullptr;
-    }
-    std::optional<std::thread> reader;
-    try {
-        reader.emplace([&read] {
-            read = read_launch_facts();
-            load_for_first_paint();
-        });
-    } catch (const std::system_error&) {
-        read = read_launch_facts();  // no thread: one after the other
-    }
-    HWND window = create_main_window(GetModuleHandleW(nullptr));
-    const DWORD created_error = GetLastError();
-    if (reader) reader->join();
-    SetLastError(created_error);
-    return window;
-}
-
 }  // namespace
 
 int run_program() {
     leave_the_start_folder();
     become_per_monitor_dpi_aware();
-    LaunchFacts read;
-    HWND window = create_window_beside(read);
-    const LaunchOptions& options = read.options;
-    const MachineFacts& facts = read.facts;
+    const FirstWindow first = open_first_window();
+    HWND window = first.window;
+    const LaunchOptions& options = first.read.options;
+    const MachineFacts& facts = first.read.facts;
 
     HWND running = nullptr;
     if (should_search_for_running_window(options, facts)) {

@@ -243,7 +243,7 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam,
 
 }  // namespace
 
-HWND create_main_window(HINSTANCE instance) {
+bool register_main_window_class(HINSTANCE instance) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof(window_class);
     window_class.lpfnWndProc = main_window_proc;
@@ -251,7 +251,10 @@ HWND create_main_window(HINSTANCE instance) {
     window_class.hIcon = make_product_icon();
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.lpszClassName = main_window_class;
-    RegisterClassExW(&window_class);  // a failure shows in CreateWindowExW
+    return RegisterClassExW(&window_class) != 0;
+}
+
+HWND create_main_window(HINSTANCE instance) {
     return CreateWindowExW(0, main_window_class, main_window_title, main_window_style,
                            CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance,
                            nullptr);

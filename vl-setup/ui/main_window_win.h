@@ -10,7 +10,14 @@
 
 namespace vl {
 
-// Registers the window class and creates the main window, hidden. Null when it cannot be made.
+// Registers the main window's class, once per process. The process's first class registration
+// also sets up the system's own classes, and under Wine that set-up waits for the loader lock:
+// it must come before any other thread loads a DLL whose start-up registers classes
+// (comctl32, and shell32 that brings it in), or the two threads can wait for each other for
+// good. False when the class cannot be registered (then creating the window fails too).
+bool register_main_window_class(HINSTANCE instance);
+
+// Creates the main window, hidden, of the class registered above. Null when it cannot be made.
 HWND create_main_window(HINSTANCE instance);
 
 // What the window is handed from outside: the effects that the flow asks for, and the slots
