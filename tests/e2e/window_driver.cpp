@@ -7,11 +7,13 @@
 using std::max;
 using std::min;
 #include <gdiplus.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "support/control_walk.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 
@@ -43,28 +45,13 @@ Rgb over(std::uint32_t argb, std::uint32_t background_rgb) {
     return {mix(f.r, b.r), mix(f.g, b.g), mix(f.b, b.b)};
 }
 
-namespace {
-
-std::vector<HWND> children_of(HWND main) {
-    std::vector<HWND> children;
-    for (HWND child = GetWindow(main, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        children.push_back(child);
-    }
-    return children;
-}
-
-}  // namespace
-
 // The window makes the controls its first page does not show just after its first paint: the
-// driver takes them once all are there (or what there is after a while, for the checks to say).
+// driver takes them once all are there and settled (see control_walk.h), or fails naming what
+// it found.
 WindowDriver::WindowDriver(HWND main, float scale) : main_(main), scale_(scale) {
-    wait_until(
-        [&] {
-            children_ = children_of(main);
-            return children_.size() >= static_cast<std::size_t>(control_total);
-        },
-        std::chrono::seconds(5));
+    ControlWalk walk = settled_controls(main, std::chrono::seconds(5));
+    children_ = std::move(walk.controls);
+    if (!walk.fault.empty()) ADD_FAILURE() << "window driver: " << walk.fault;
 }
 
 std::string WindowDriver::text(Ctl c) const {
