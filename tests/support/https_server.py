@@ -6,7 +6,9 @@ plain http, so a test can see curl refuse to follow it. Anything under /chunked/
 answers with 1 GiB of zeros sent in chunks, without a length, at 64 MiB/s; once the body ends
 or the client goes away, <root>/<site>/chunked-sent says how far it got ("<bytes> complete" or
 "<bytes> cut"). Anything under /streamed/ is the same file as without it, sent in chunks
-without a length, as a server that streams its answer sends it. The chosen port is written to
+without a length, as a server that streams its answer sends it. Anything under /cut/ is the
+same file as without it, announced whole but cut off half-way, as a connection that breaks
+sends it. The chosen port is written to
 --port-file once the server listens."""
 import argparse
 import functools
@@ -33,6 +35,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return
         if self.path.startswith("/streamed/"):
             self.send_streamed(self.path[len("/streamed"):])
+            return
+        if self.path.startswith("/cut/"):
+            self.send_cut(self.path[len("/cut"):])
             return
         super().do_GET()
 
@@ -79,6 +84,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             piece = body[at:at + 4096]
             self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
         self.wfile.write(b"0\r\n\r\n")
+        self.close_connection = True
+
+    def send_cut(self, path):
+        try:
+            with open(self.translate_path(path), "rb") as f:
+                body = f.read()
+        except OSError:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body[:len(body) // 2])
+        self.wfile.flush()
         self.close_connection = True
 
     def log_message(self, format, *args):
