@@ -9,7 +9,7 @@ or the client goes away, <root>/<site>/chunked-sent says how far it got ("<bytes
 without a length, as a server that streams its answer sends it. Anything under /cut/ is the
 same file as without it, announced whole but cut off half-way, as a connection that breaks
 sends it. The chosen port is written to
---port-file once the server listens."""
+--port-file once the server listens (--port asks for one, else any free port is taken)."""
 import argparse
 import functools
 import http.server
@@ -112,10 +112,11 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--port-file", required=True)
+    parser.add_argument("--port", type=int, default=0, help="0: any free port")
     args = parser.parse_args()
 
     handler = functools.partial(Handler, directory=args.root)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)

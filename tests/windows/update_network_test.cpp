@@ -109,6 +109,10 @@ public:
         }
     }
     ~MachineProxy() {
+        if (!changed_) {
+            RegCloseKey(key_);
+            return;
+        }
         if (saved_) {
             RegSetValueExW(key_, value_name, 0, REG_BINARY, saved_->data(),
                            static_cast<DWORD>(saved_->size()));
@@ -124,6 +128,7 @@ public:
         std::wstring proxy_text = proxy, bypass_text = bypass;
         WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_text.data(),
                                 bypass_text.data()};
+        changed_ = true;
         return WinHttpSetDefaultProxyConfiguration(&info) != FALSE;
     }
 
@@ -131,6 +136,7 @@ private:
     static constexpr const wchar_t* value_name = L"WinHttpSettings";
     HKEY key_ = nullptr;
     std::optional<std::vector<BYTE>> saved_;
+    bool changed_ = false;
 };
 
 // A proxy configuration script served over plain HTTP on 127.0.0.1, as a company network
