@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "support/command_runner_win.h"
 #include "install/layout_win.h"
+#include "support/command_runner_win.h"
 #include "support/win_test_support.h"
 
 namespace {
