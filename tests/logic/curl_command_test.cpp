@@ -72,3 +72,60 @@ TEST(DigestText, TwoLowerCaseDigitsPerByteInOrder) {
     const std::uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff, 0x10};
     EXPECT_EQ(vl::digest_text(bytes), "000fa5ff10");
 }
+
+// Windows' own curl has SSPI: "--proxy-user :" then logs on as the signed-in user by whatever
+// scheme the proxy offers. A curl with only GSS-API's SPNEGO can answer Negotiate alone.
+TEST(CurlCommand, ProxyLogonFromTheFeaturesLine) {
+    struct Case {
+        const char* version_output;
+        vl::ProxyLogon logon;
+    };
+    const Case cases[] = {
+        {"curl 8.4.0 (Windows) libcurl/8.4.0 Schannel WinIDN\r\nRelease-Date: 2023-10-11\r\n"
+         "Protocols: dict file ftp ftps http https imap imaps pop3 pop3s smtp smtps telnet tftp\r\n"
+         "Features: AsynchDNS HSTS HTTPS-proxy IDN IPv6 Kerberos Largefile NTLM SPNEGO SSL SSPI "
+         "threadsafe Unicode UnixSockets\r\n",
+         vl::ProxyLogon::AnyScheme},
+        {"curl 7.55.1 (Windows) libcurl/7.55.1 WinSSL\r\nFeatures: AsynchDNS IPv6 Largefile SSPI "
+         "Kerberos SPNEGO NTLM SSL\r\n",
+         vl::ProxyLogon::AnyScheme},
+        {"curl 8.0.0 (Windows)\nFeatures: SSPI NTLM\n", vl::ProxyLogon::AnyScheme},
+        {"curl 8.0.0 (Windows)\nFeatures: SSPI Kerberos\n", vl::ProxyLogon::AnyScheme},
+        {"curl 7.88.1 (x86_64-pc-linux-gnu) libcurl/7.88.1 OpenSSL/3.0.11\n"
+         "Features: alt-svc AsynchDNS brotli GSS-API HSTS HTTP2 HTTPS-proxy IDN IPv6 Kerberos "
+         "Largefile libz NTLM NTLM_WB PSL SPNEGO SSL threadsafe TLS-SRP UnixSockets zstd\n",
+         vl::ProxyLogon::Negotiate},
+        // SSPI alone can log on by none of the schemes; NTLM without SSPI needs a password.
+        {"curl 8.0.0 (Windows)\nFeatures: SSPI SSL\n", vl::ProxyLogon::None},
+        {"curl 8.0.0 (x86_64-pc-linux-gnu)\nFeatures: NTLM SSL\n", vl::ProxyLogon::None},
+        // Only the Features line counts, and only whole words.
+        {"curl 8.0.0 (Windows) SSPI SPNEGO\nFeatures: SSL\n", vl::ProxyLogon::None},
+        {"curl 8.0.0 (Windows)\nFeatures: SSPIX SPNEGOY\n", vl::ProxyLogon::None},
+        {"curl 8.0.0 (Windows)\nProtocols: http\n", vl::ProxyLogon::None},
+        {"", vl::ProxyLogon::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vl::proxy_logon_of(c.version_output), c.logon) << c.version_output;
+    }
+}
+
+// The logon follows the proxy; without an HTTP proxy there is nothing to log on to.
+TEST(CurlCommand, ProxyLogonOnlyWithAnHttpProxy) {
+    std::vector<std::string> fixed = vl::curl_arguments({});
+    const auto with = [&](std::initializer_list<std::string> tail) {
+        std::vector<std::string> all = fixed;
+        all.insert(all.end(), tail);
+        return all;
+    };
+    using vl::ProxyLogon;
+    EXPECT_EQ(vl::curl_arguments({"x"}, {"p.corp:8080", false, ProxyLogon::AnyScheme}),
+              with({"--proxy", "p.corp:8080", "--proxy-anyauth", "--proxy-user", ":", "x"}));
+    EXPECT_EQ(vl::curl_arguments({"x"}, {"p.corp:8080", true, ProxyLogon::Negotiate}),
+              with({"--ssl-revoke-best-effort", "--proxy", "p.corp:8080", "--proxy-negotiate",
+                    "--proxy-user", ":", "x"}));
+    EXPECT_EQ(vl::curl_arguments({"x"}, {"p.corp:8080", false, ProxyLogon::None}),
+              with({"--proxy", "p.corp:8080", "x"}));
+    EXPECT_EQ(vl::curl_arguments({"x"}, {"socks4://s.corp:1080", false, ProxyLogon::AnyScheme}),
+              with({"--proxy", "socks4://s.corp:1080", "x"}));
+    EXPECT_EQ(vl::curl_arguments({"x"}, {std::nullopt, false, ProxyLogon::AnyScheme}), with({"x"}));
+}

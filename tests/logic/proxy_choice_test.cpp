@@ -36,6 +36,13 @@ TEST(ProxyChoice, TheHttpsEntryThenOneWithoutAScheme) {
         {"https=", std::nullopt},
         {"", std::nullopt},
         {"http://proxy.corp:8080", "http://proxy.corp:8080"},
+        // Windows speaks SOCKS 4 to a "socks=" entry, for every scheme without a proxy of its
+        // own: never a direct connection.
+        {"socks=socks.corp:1080", "socks4://socks.corp:1080"},
+        {"http=h:1;SOCKS=socks.corp:1080", "socks4://socks.corp:1080"},
+        {"socks=socks.corp:1080;https=s:2", "s:2"},
+        {"socks=socks.corp:1080 plain:3", "plain:3"},
+        {"socks=;http=h:1", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(vl::proxy_for_https(c.list), c.proxy) << c.list;
 }
@@ -64,6 +71,17 @@ TEST(ProxyChoice, BypassListAsWindowsReadsIt) {
         {"", "[::1]", true},
         {"<-loopback>", "127.0.0.1", false},
         {"<-loopback>;127.0.0.1", "127.0.0.1", true},
+        // All of 127.0.0.0/8 is loopback; a name that begins with "127." is not.
+        {"", "127.1.2.3", true},
+        {"", "127.255.255.254", true},
+        {"<-loopback>", "127.1.2.3", false},
+        {"", "127.corp.example", false},
+        {"", "128.0.0.1", false},
+        // "<local>" is a name without a dot, never an address: an IPv6 literal has no dot
+        // either.
+        {"<local>", "[fe80::1]", false},
+        {"<-loopback>;<local>", "[::1]", false},
+        {"<local>", "INTRANET", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vl::bypasses_proxy(c.list, c.host), c.bypassed) << c.list << " / " << c.host;

@@ -6,8 +6,10 @@ plain http, so a test can see curl refuse to follow it. Anything under /chunked/
 answers with 1 GiB of zeros sent in chunks, without a length, at 64 MiB/s; once the body ends
 or the client goes away, <root>/<site>/chunked-sent says how far it got ("<bytes> complete" or
 "<bytes> cut"). Anything under /streamed/ is the same file as without it, sent in chunks
-without a length, as a server that streams its answer sends it. The chosen port is written to
---port-file once the server listens."""
+without a length, as a server that streams its answer sends it. Anything under /cut/ is the
+same file as without it, announced whole but cut off half-way, as a connection that breaks
+sends it. The chosen port is written to
+--port-file once the server listens (--port asks for one, else any free port is taken)."""
 import argparse
 import functools
 import http.server
@@ -33,6 +35,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return
         if self.path.startswith("/streamed/"):
             self.send_streamed(self.path[len("/streamed"):])
+            return
+        if self.path.startswith("/cut/"):
+            self.send_cut(self.path[len("/cut"):])
             return
         super().do_GET()
 
@@ -81,6 +86,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.wfile.write(b"0\r\n\r\n")
         self.close_connection = True
 
+    def send_cut(self, path):
+        try:
+            with open(self.translate_path(path), "rb") as f:
+                body = f.read()
+        except OSError:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body[:len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
+
     def log_message(self, format, *args):
         pass
 
@@ -91,10 +112,11 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--port-file", required=True)
+    parser.add_argument("--port", type=int, default=0, help="0: any free port")
     args = parser.parse_args()
 
     handler = functools.partial(Handler, directory=args.root)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)

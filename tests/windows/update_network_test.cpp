@@ -7,6 +7,8 @@
 #include <winsock2.h>
 // after winsock2.h, which must come first
 #include <windows.h>
+// after windows.h, which it needs
+#include <winhttp.h>
 
 #include <atomic>
 #include <cstdint>
@@ -89,6 +91,52 @@ private:
     HKEY key_ = nullptr;
     std::optional<std::vector<BYTE>> saved_;
     DWORD counter_ = 0;
+};
+
+// The machine's own WinHTTP proxy ("netsh winhttp set proxy"), set for one test through
+// WinHTTP itself; the value it is stored in comes back as it was at the end.
+class MachineProxy {
+public:
+    MachineProxy() {
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, connections_key, 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key_, nullptr);
+        DWORD size = 0;
+        DWORD type = 0;
+        if (RegQueryValueExW(key_, value_name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+            saved_.emplace(size);
+            RegQueryValueExW(key_, value_name, nullptr, &type, saved_->data(), &size);
+            saved_->resize(size);
+        }
+    }
+    ~MachineProxy() {
+        if (!changed_) {
+            RegCloseKey(key_);
+            return;
+        }
+        if (saved_) {
+            RegSetValueExW(key_, value_name, 0, REG_BINARY, saved_->data(),
+                           static_cast<DWORD>(saved_->size()));
+        } else {
+            RegDeleteValueW(key_, value_name);
+        }
+        RegCloseKey(key_);
+    }
+    MachineProxy(const MachineProxy&) = delete;
+    MachineProxy& operator=(const MachineProxy&) = delete;
+
+    bool set(const std::wstring& proxy, const std::wstring& bypass) {
+        std::wstring proxy_text = proxy, bypass_text = bypass;
+        WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy_text.data(),
+                                bypass_text.data()};
+        changed_ = true;
+        return WinHttpSetDefaultProxyConfiguration(&info) != FALSE;
+    }
+
+private:
+    static constexpr const wchar_t* value_name = L"WinHttpSettings";
+    HKEY key_ = nullptr;
+    std::optional<std::vector<BYTE>> saved_;
+    bool changed_ = false;
 };
 
 // A proxy configuration script served over plain HTTP on 127.0.0.1, as a company network
@@ -222,6 +270,7 @@ protected:
     }
 
     ProxySettings proxy_;
+    MachineProxy machine_proxy_;
     TempDir logs_;
     int placements_ = 0;
     std::string site_;
@@ -311,6 +360,92 @@ TEST_F(UpdateNetwork, RevocationBestEffortWhereTheCurlTakesIt) {
                                            fetch({"--ssl-revoke-best-effort"})}));
     EXPECT_EQ(calls_of_checks("curl 7.55.1 (Windows) libcurl/7.55.1 WinSSL\r\n", 2),
               (std::vector<nlohmann::json>{version_question, fetch({}), fetch({})}));
+}
+
+}  // namespace
+
+namespace {
+
+// Windows' own curl: Schannel, and SSPI with every logon scheme.
+const std::string windows_curl =
+    "curl 8.4.0 (Windows) libcurl/8.4.0 Schannel WinIDN\r\n"
+    "Features: AsynchDNS HSTS HTTPS-proxy IDN IPv6 Kerberos Largefile NTLM SPNEGO SSL SSPI "
+    "threadsafe Unicode UnixSockets\r\n";
+
+// A proxy that answers 407 gets the signed-in user's logon, by the scheme it offers; a SOCKS
+// proxy, which takes no HTTP logon, gets none.
+TEST_F(UpdateNetwork, AProxyThatAsksForALogonGetsTheSignedInUsers) {
+    struct Case {
+        const char* version;
+        const char* proxy_list;
+        std::vector<std::string> network;
+    };
+    const Case cases[] = {
+        {windows_curl.c_str(),
+         "https=secure.proxy.invalid:3128",
+         {"--ssl-revoke-best-effort", "--proxy", "secure.proxy.invalid:3128", "--proxy-anyauth",
+          "--proxy-user", ":"}},
+        {"curl 7.88.1 (x86_64-pc-linux-gnu) libcurl/7.88.1 OpenSSL/3.0.11\n"
+         "Features: GSS-API Kerberos NTLM SPNEGO SSL\n",
+         "secure.proxy.invalid:3128",
+         {"--proxy", "secure.proxy.invalid:3128", "--proxy-negotiate", "--proxy-user", ":"}},
+        {windows_curl.c_str(),
+         "socks=socks.proxy.invalid:1080",
+         {"--ssl-revoke-best-effort", "--proxy", "socks4://socks.proxy.invalid:1080"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proxy_list);
+        ASSERT_TRUE(proxy_.write(ProxySettings::direct | ProxySettings::manual_proxy, c.proxy_list,
+                                 "<-loopback>"));
+        EXPECT_EQ(calls_of_checks(c.version),
+                  (std::vector<nlohmann::json>{version_question, fetch(c.network)}));
+    }
+}
+
+// Windows' services go through the machine's WinHTTP proxy; so does the update of a user who
+// has no proxy of their own, but the user's own choice, a proxy or a bypass, comes first.
+TEST_F(UpdateNetwork, TheMachinesProxyServesAUserWithoutOne) {
+    ASSERT_TRUE(machine_proxy_.set(L"machine.proxy.invalid:8080", L"<-loopback>"));
+    struct Case {
+        const char* name;
+        DWORD flags;
+        const char* proxy_list;
+        const char* bypass;
+        std::vector<std::string> network;
+    };
+    const Case cases[] = {
+        {"no proxy of the user's",
+         ProxySettings::direct,
+         "",
+         "",
+         {"--proxy", "machine.proxy.invalid:8080"}},
+        {"automatic detection that finds nothing",
+         ProxySettings::direct | ProxySettings::auto_detect,
+         "",
+         "",
+         {"--proxy", "machine.proxy.invalid:8080"}},
+        {"the user's own proxy",
+         ProxySettings::direct | ProxySettings::manual_proxy,
+         "user.proxy.invalid:3128",
+         "<-loopback>",
+         {"--proxy", "user.proxy.invalid:3128"}},
+        {"the user's own bypass",
+         ProxySettings::direct | ProxySettings::manual_proxy,
+         "user.proxy.invalid:3128",
+         "<-loopback>;127.0.0.1",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(proxy_.write(c.flags, c.proxy_list, c.bypass));
+        EXPECT_EQ(calls_of_checks(openssl_curl),
+                  (std::vector<nlohmann::json>{version_question, fetch(c.network)}));
+    }
+    // The machine's bypass list counts for the machine's proxy: loopback goes direct by default.
+    ASSERT_TRUE(machine_proxy_.set(L"machine.proxy.invalid:8080", L""));
+    ASSERT_TRUE(proxy_.write(ProxySettings::direct, "", ""));
+    EXPECT_EQ(calls_of_checks(openssl_curl),
+              (std::vector<nlohmann::json>{version_question, fetch({})}));
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ public:
     std::string streamed_origin() const {
         return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/streamed/" + name_;
     }
+    // The same site's files announced whole but cut off half-way.
+    std::string cut_origin() const { return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/cut/" + name_; }
     // The same site reached through a redirect to plain http.
     std::string redirecting_origin() const {
         return vltest::env_utf8(L"VL_TEST_ORIGIN") + "/redirect/" + name_;
@@ -80,6 +82,7 @@ public:
         const auto bytes = vltest::read_bytes(folder_ / L"chunked-sent");
         return std::string(bytes.begin(), bytes.end());
     }
+    fs::path file(const std::string& name) const { return folder_ / L"indir" / vl::widen(name); }
     void put(const std::string& name, const std::string& bytes) const {
         vltest::write_text(folder_ / L"indir" / vl::widen(name), bytes);
     }
@@ -416,6 +419,7 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
     EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
               std::unexpected(std::string("sunucuya ulaşılamadı (curl: (63) Maximum file size "
                                           "exceeded): en çok 256 MiB kabul edilir")));
+    EXPECT_TRUE(fs::is_empty(update_folder()));
 }
 
 // curl keeps to --max-filesize only when the server announces a length. A body sent in chunks
@@ -425,11 +429,41 @@ TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
     EXPECT_EQ(vl::download_update(release, site_.chunked_origin()).outcome,
               std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MiB kabul edilir")));
+    EXPECT_TRUE(fs::is_empty(update_folder())) << "the part that came stayed on disk";
     std::string sent;
     ASSERT_TRUE(vltest::wait_until([&] { return !(sent = site_.chunked_sent()).empty(); }, 60s));
     std::printf("the server got this far: %s\n", sent.c_str());
     EXPECT_TRUE(sent.ends_with(" cut")) << sent;
     EXPECT_LT(std::stoull(sent), std::uint64_t{1} << 30) << sent;
+}
+
+// A body in chunks can end past the limit between two looks at the file while curl runs: the
+// finished file's size is checked again, so it is refused although its digest is the
+// announced one. The curl stand-in lets the file appear only as it ends, which is that case
+// made certain (but for the moment between the file's arrival and curl's end).
+TEST_F(UpdateTest, ADownloadThatEndsPastItsSizeLimitBetweenTwoLooksIsRefused) {
+    if (!curl_->stand_in()) GTEST_SKIP() << "only the stand-in can hold the file back";
+    site_.put_zeros("kurulum.exe", (std::uintmax_t{256} << 20) + 1);
+    const auto digest = vl::file_sha256_text(site_.file("kurulum.exe"));
+    ASSERT_TRUE(digest.has_value()) << digest.error().line();
+    const vl::UpdateRelease release{"2.0", *digest, "kurulum.exe"};
+    ScopedEnv at_end(L"VL_TEST_CURL_OUTPUT_AT_END", L"1");
+    const auto outcome = vl::download_update(release, site_.streamed_origin()).outcome;
+    ASSERT_FALSE(outcome.has_value()) << "taken over: " << *outcome;
+    EXPECT_EQ(outcome.error(), "sunucuya ulaşılamadı: en çok 256 MiB kabul edilir");
+    EXPECT_TRUE(fs::is_empty(update_folder()));
+}
+
+// A connection that breaks half-way leaves curl a part of the file: it is deleted.
+TEST_F(UpdateTest, ADownloadCutOffHalfWayIsDeleted) {
+    const std::string installer = "MZ kurulum " + std::string(1 << 20, 'k');
+    site_.put("kurulum.exe", installer);
+    const vl::UpdateRelease release{"2.0", vl::sha256_text(installer).value(), "kurulum.exe"};
+    const auto outcome = vl::download_update(release, site_.cut_origin()).outcome;
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_TRUE(outcome.error().starts_with("sunucuya ulaşılamadı (curl: (18) "))
+        << outcome.error();
+    EXPECT_TRUE(fs::is_empty(update_folder())) << "the part that came stayed on disk";
 }
 
 // curl enforces its own size limit only when the server gives a length (Debian's 7.88 lets a
@@ -469,6 +503,7 @@ TEST_F(UpdateTest, DownloadFailuresCarryTheirTexts) {
     EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
               std::unexpected(std::string(
                   "sunucuya ulaşılamadı (curl: (22) The requested URL returned error: 404)")));
+    EXPECT_TRUE(fs::is_empty(update_folder()));
 }
 
 TEST_F(UpdateTest, WorkersStoreTheirReportInTheSlot) {

@@ -12,6 +12,8 @@ if errorlevel 1 (
     exit /b 2
 )
 if /i "%~1"=="update" (
+    call :read_origin
+    if errorlevel 1 exit /b 2
     call :find_python
     if errorlevel 1 exit /b 2
     call :find_git_bash
@@ -21,7 +23,6 @@ set failed=0
 call :run tests\vl_logic_tests.exe
 call :run tests\vl_windows_tests.exe --gtest_filter=-Update*
 if exist tests\vl_window_tests.exe call :run tests\vl_window_tests.exe --gtest_filter=-UpdateWindow*
-set /p origin=<web-origin.txt
 if /i "%~1"=="update" (
     call :run "%git_bash%" tests/windows/with_https_server.sh --product-origin %origin% tests/vl_windows_tests.exe --gtest_filter=Update*
     if exist tests\vl_window_tests.exe call :run "%git_bash%" tests/windows/with_https_server.sh --product-origin %origin% tests/vl_window_tests.exe --gtest_filter=UpdateWindow*
@@ -34,6 +35,20 @@ echo == %* ==
 %*
 if errorlevel 1 set /a failed+=1
 exit /b 0
+
+rem The product's web origin, which tools/windows-bundle writes beside this script: the update
+rem tests send it to their own server, so without it they cannot run as the product does.
+:read_origin
+set origin=
+if exist web-origin.txt set /p origin=<web-origin.txt
+if defined origin (
+    echo run-tests: the product's web origin is %origin%
+    exit /b 0
+)
+echo run-tests: web-origin.txt beside run-tests.cmd is missing or empty; it holds the product's
+echo run-tests: web origin, which the update tests need. Make the bundle again with
+echo run-tests: tools/windows-bundle and copy the whole folder.
+exit /b 1
 
 rem Python 3 as python.org installs it ("py -3"), then "python" and "python3". The full path of
 rem the one that runs goes to the HTTPS server script as VL_PYTHON. On a clean Windows "python"

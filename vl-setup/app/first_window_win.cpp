@@ -5,9 +5,7 @@
 #include <thread>
 
 #include "app/probes_win.h"
-#include "support/handles_win.h"
 #include "support/process_arguments_win.h"
-#include "support/system_library_win.h"
 #include "ui/gdiplus_win.h"
 #include "ui/main_window_win.h"
 #include "ui/window_messages.h"
@@ -17,9 +15,6 @@ namespace vl {
 namespace {
 
 LaunchFacts read_launch_facts() {
-    // The command line split and the known folders each load shell32 and let it go after: held
-    // here across both, it is loaded once (a few milliseconds under Wine) and still let go.
-    const UniqueLibrary shell32(load_system_library(L"shell32.dll"));
     LaunchFacts read;
     read.options = parse_launch_options(process_arguments());
     read.facts = probe_machine();

@@ -8,7 +8,6 @@
 #include <array>
 #include <iterator>
 
-#include "support/handles_win.h"
 #include "support/system_library_win.h"
 
 namespace vl {
@@ -60,21 +59,22 @@ std::optional<std::filesystem::path> look_up(GetKnownFolderPath get_path, TaskMe
                                              const GUID& id) {
     TaskString path(release);
     // The shell may hand back a string even on failure: it is freed either way.
+    // KF_FLAG_DONT_VERIFY: the path is given also where the folder is missing or cannot be
+    // reached (Windows fails the call there otherwise). Wine never checks the folder, so the
+    // flag's effect cannot be seen under Wine.
     const HRESULT result = get_path(id, KF_FLAG_DONT_VERIFY, nullptr, path.put());
     if (FAILED(result) || path.get() == nullptr || *path.get() == L'\0') return std::nullopt;
     return std::filesystem::path(path.get());
 }
 
-// All the folders at once: they do not move while the program runs. shell32 and ole32 are
-// let go afterwards, with what they brought in (about a megabyte resident under Wine that a
-// resident manager would otherwise keep for nothing).
+// All the folders at once: they do not move while the program runs. shell32 and ole32 stay
+// loaded once loaded: shell32 let go after use is known to crash programs later (threads and
+// callbacks it left behind run into freed code).
 KnownFolderPaths look_up_known_folders() {
     KnownFolderPaths paths;
-    const UniqueLibrary shell32(load_system_library(L"shell32.dll"));
-    const UniqueLibrary ole32(load_system_library(L"ole32.dll"));
     const auto get_path =
-        module_function<GetKnownFolderPath>(shell32.get(), "SHGetKnownFolderPath");
-    const auto release = module_function<TaskMemFree>(ole32.get(), "CoTaskMemFree");
+        system_function<GetKnownFolderPath>(L"shell32.dll", "SHGetKnownFolderPath");
+    const auto release = system_function<TaskMemFree>(L"ole32.dll", "CoTaskMemFree");
     if (get_path == nullptr || release == nullptr) return paths;
     for (std::size_t i = 0; i < paths.size(); ++i)
         paths[i] = look_up(get_path, release, folder_ids[i].id);

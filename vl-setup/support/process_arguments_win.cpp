@@ -4,7 +4,6 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
-#include "support/handles_win.h"
 #include "support/system_library_win.h"
 #include "support/text_win.h"
 
@@ -12,12 +11,10 @@ namespace vl {
 
 std::vector<std::string> process_arguments() {
     std::vector<std::string> args;
-    // shell32 is not linked: it would be looked for beside this program before it starts. It is
-    // let go once the line is split, with what it brought in (about a megabyte resident under
-    // Wine that a resident manager would keep for nothing).
-    const UniqueLibrary shell32(load_system_library(L"shell32.dll"));
-    const auto split =
-        module_function<decltype(&CommandLineToArgvW)>(shell32.get(), "CommandLineToArgvW");
+    // shell32 is not linked: it would be looked for beside this program before it starts. Once
+    // loaded it stays: shell32 let go after use is known to crash programs later.
+    static const auto split =
+        system_function<decltype(&CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
     if (split == nullptr) return args;
     int count = 0;
     wchar_t** argv = split(GetCommandLineW(), &count);

@@ -6,8 +6,9 @@
 
 namespace vl {
 
-// Loads a DLL from the system folder only, adding one reference; null when it is missing. A
-// caller that needs it for one task holds the reference in a UniqueLibrary and lets it go.
+// Loads a DLL from the system folder only, adding one reference; null when it is missing. The
+// reference is never given back: a system DLL stays loaded once loaded (shell32 let go after
+// use is known to crash programs later, through threads and callbacks it left behind).
 HMODULE load_system_library(const wchar_t* name);
 
 // A function of a loaded module, or null when the module is null or lacks it.

@@ -9,6 +9,12 @@
 
 namespace vl {
 
+// How a proxy that asks who we are (407) is answered: never, by whatever scheme it offers
+// ("--proxy-anyauth": curl picks Negotiate or NTLM, through SSPI with the signed-in user's
+// logon), or by Negotiate alone ("--proxy-negotiate", a GSS-API curl's Kerberos ticket). Both
+// with "--proxy-user :", which names no user: the logon itself is used, no password is sent.
+enum class ProxyLogon { None, AnyScheme, Negotiate };
+
 // What the machine's network asks of every fetch.
 struct CurlNetwork {
     // "--proxy": the proxy Windows would use for the address (curl reads no Windows setting).
@@ -16,6 +22,8 @@ struct CurlNetwork {
     // "--ssl-revoke-best-effort": where revocation lists cannot be reached (many company
     // networks), Schannel would otherwise refuse every certificate.
     bool revoke_best_effort = false;
+    // Given with an HTTP proxy only.
+    ProxyLogon proxy_logon = ProxyLogon::None;
 };
 
 // "-fsSL --proto =https --tlsv1.2", what the network asks, and then the caller's arguments:
@@ -27,6 +35,10 @@ std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_a
 // From the output of "curl -V": true for curl 7.70 or later built with Schannel, the first
 // that takes "--ssl-revoke-best-effort"; false for any other curl or text that does not read.
 bool takes_revoke_best_effort(std::string_view version_output);
+
+// From the "Features:" line of "curl -V": AnyScheme for a curl with SSPI and one of SPNEGO,
+// Kerberos or NTLM (Windows' own curl), else Negotiate for one with SPNEGO, else None.
+ProxyLogon proxy_logon_of(std::string_view version_output);
 
 // "sunucuya ulaşılamadı (" + curl's standard error, lossy UTF-8, white space trimmed + ")"
 std::string curl_failure_text(std::string_view stderr_bytes);

@@ -15,9 +15,16 @@ namespace vl {
 
 namespace {
 
-bool ask_revoke_best_effort(const std::filesystem::path& curl) {
+// What a curl program can be told, from its "curl -V".
+struct CurlAbilities {
+    bool revoke_best_effort = false;
+    ProxyLogon proxy_logon = ProxyLogon::None;
+};
+
+CurlAbilities ask_abilities(const std::filesystem::path& curl) {
     const auto run = run_captured(display_text(curl), {"-V"});
-    return run && run->exit_code == 0 && takes_revoke_best_effort(run->stdout_bytes);
+    if (!run || run->exit_code != 0) return {};
+    return {takes_revoke_best_effort(run->stdout_bytes), proxy_logon_of(run->stdout_bytes)};
 }
 
 // The program as a file: its path, size and time of last change. A curl.exe that Windows has
@@ -40,15 +47,15 @@ CurlIdentity identity_of(const std::filesystem::path& curl) {
     return id;
 }
 
-bool revoke_best_effort(const std::filesystem::path& curl) {
+CurlAbilities abilities(const std::filesystem::path& curl) {
     static std::mutex mutex;
-    static std::map<CurlIdentity, bool> answers;
+    static std::map<CurlIdentity, CurlAbilities> answers;
     const CurlIdentity id = identity_of(curl);
     {
         std::lock_guard lock(mutex);
         if (const auto known = answers.find(id); known != answers.end()) return known->second;
     }
-    const bool takes = ask_revoke_best_effort(curl);  // not under the lock: it runs a program
+    const CurlAbilities takes = ask_abilities(curl);  // not under the lock: it runs a program
     std::lock_guard lock(mutex);
     return answers.emplace(id, takes).first->second;
 }
@@ -56,7 +63,8 @@ bool revoke_best_effort(const std::filesystem::path& curl) {
 }  // namespace
 
 CurlNetwork curl_network(const std::filesystem::path& curl, const std::string& address) {
-    return CurlNetwork{system_proxy_for(address), revoke_best_effort(curl)};
+    const CurlAbilities can = abilities(curl);
+    return CurlNetwork{system_proxy_for(address), can.revoke_best_effort, can.proxy_logon};
 }
 
 }  // namespace vl

@@ -1,6 +1,7 @@
 #pragma once
-// What the machine's network asks of a curl fetch: the system's proxy for the address, and
-// whether this curl can be told to pass over revocation lists it cannot reach.
+// What the machine's network asks of a curl fetch: the system's proxy for the address, whether
+// this curl can be told to pass over revocation lists it cannot reach, and how it answers a
+// proxy that asks for a logon.
 #include <filesystem>
 #include <string>
 

@@ -41,9 +41,12 @@ bool wildcard_match(std::string_view pattern, std::string_view text) {
     return p == pattern.size();
 }
 
+// Windows sends the whole of 127.0.0.0/8 direct, not only 127.0.0.1; "127.corp.example" is a
+// name, not an address.
 bool is_loopback(std::string_view host) {
     const std::string name = ascii_lowered(host);
-    return name == "localhost" || name == "[::1]" || name.starts_with("127.");
+    if (name == "localhost" || name == "[::1]") return true;
+    return name.starts_with("127.") && name.find_first_not_of("0123456789.") == std::string::npos;
 }
 
 // An entry may name a scheme ("https://*.example") and a port; only the host part counts.
@@ -68,16 +71,22 @@ std::string host_of(std::string_view address) {
 }
 
 std::optional<std::string> proxy_for_https(std::string_view proxy_list) {
-    std::optional<std::string> plain;
+    std::optional<std::string> plain, socks;
     for (const std::string_view entry : entries(proxy_list, "; \t\r\n")) {
         const auto equals = entry.find('=');
         if (equals == std::string_view::npos) {
             if (!plain) plain = std::string(entry);
-        } else if (ascii_lowered(entry.substr(0, equals)) == "https" && equals + 1 < entry.size()) {
-            return std::string(entry.substr(equals + 1));
+            continue;
         }
+        const std::string scheme = ascii_lowered(entry.substr(0, equals));
+        const std::string_view server = entry.substr(equals + 1);
+        if (server.empty()) continue;
+        if (scheme == "https") return std::string(server);
+        // Windows speaks SOCKS version 4 to the "socks=" entry, which has the name resolved
+        // here: socks4:// tells curl the same (a SOCKS4-only server refuses version 5).
+        if (scheme == "socks" && !socks) socks = "socks4://" + std::string(server);
     }
-    return plain;
+    return plain ? plain : socks;
 }
 
 bool bypasses_proxy(std::string_view bypass_list, std::string_view host) {
@@ -88,6 +97,7 @@ bool bypasses_proxy(std::string_view bypass_list, std::string_view host) {
     if (loopback_bypasses && is_loopback(host)) return true;
     for (const std::string_view entry : entries(bypass_list, ";, \t\r\n")) {
         if (ascii_lowered(entry) == "<local>") {
+            // A name without a dot; an IPv6 literal has none either but is an address.
             if (host.find('.') == std::string_view::npos && !host.starts_with('[')) return true;
         } else if (wildcard_match(host_pattern(entry), host)) {
             return true;

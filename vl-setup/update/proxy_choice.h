@@ -11,9 +11,11 @@ namespace vl {
 // keeps its brackets); empty when there is none.
 std::string host_of(std::string_view address);
 
-// From a proxy list ("host:port", or "http=a:1;https=b:2", entries separated by ';' or
-// white space): the "https=" entry, else the first entry without a scheme name. Nothing for an
-// empty list or one that names proxies for other schemes only.
+// From a proxy list ("host:port", or "http=a:1;https=b:2;socks=c:3", entries separated by ';'
+// or white space), as curl's --proxy takes it: the "https=" entry, else the first entry
+// without a scheme name, else the "socks=" entry as "socks4://c:3" (Windows uses a SOCKS
+// proxy for every scheme that has no proxy of its own). Nothing for an empty list or one that
+// names proxies for other schemes only.
 std::optional<std::string> proxy_for_https(std::string_view proxy_list);
 
 // True when the bypass list (entries separated by ';', ',' or white space) names the host:

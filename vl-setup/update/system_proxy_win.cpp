@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "support/handles_win.h"
 #include "support/system_library_win.h"
 #include "support/text_win.h"
 #include "update/proxy_choice.h"
@@ -16,19 +15,14 @@ namespace vl {
 namespace {
 
 // winhttp.dll is not one of the DLLs every process has loaded: it is taken from the system
-// folder at run time, never imported, and let go once the question is answered, with what it
-// brought in (close to a megabyte resident under Wine that a resident manager would keep for
-// the next check hours later).
+// folder at run time, never imported, and stays loaded once loaded (a system DLL let go after
+// use can leave a thread or a callback behind that runs into freed code later).
 class WinHttp {
 public:
-    WinHttp() : library_(load_system_library(L"winhttp.dll")) {}
     template <typename Fn>
     Fn function(const char* name) const {
-        return module_function<Fn>(library_.get(), name);
+        return system_function<Fn>(L"winhttp.dll", name);
     }
-
-private:
-    UniqueLibrary library_;
 };
 
 // WinHTTP hands its strings over to be freed with GlobalFree.
@@ -110,20 +104,41 @@ std::optional<std::string> automatic_proxy(const WinHttp& winhttp, const UserSet
     return proxy_for_https(proxy.utf8()).value_or(std::string());
 }
 
+// The user's manual proxy, unless the address bypasses it; nothing when there is none.
+std::optional<std::string> manual_proxy(const UserSettings& settings, const std::string& address) {
+    if (settings.proxy.text == nullptr || *settings.proxy.text == L'\0') return std::nullopt;
+    if (bypasses_proxy(settings.bypass.utf8(), host_of(address))) return std::string();
+    return proxy_for_https(settings.proxy.utf8()).value_or(std::string());
+}
+
+// The machine's own WinHTTP proxy ("netsh winhttp set proxy"), which Windows' services use.
+std::optional<std::string> machine_proxy(const WinHttp& winhttp, const std::string& address) {
+    const auto get = winhttp.function<decltype(&WinHttpGetDefaultProxyConfiguration)>(
+        "WinHttpGetDefaultProxyConfiguration");
+    WINHTTP_PROXY_INFO info{};
+    if (get == nullptr || !get(&info)) return std::nullopt;
+    GlobalText proxy, bypass;
+    proxy.text = info.lpszProxy;
+    bypass.text = info.lpszProxyBypass;
+    if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return std::nullopt;
+    if (bypasses_proxy(bypass.utf8(), host_of(address))) return std::nullopt;
+    return proxy_for_https(proxy.utf8());
+}
+
 }  // namespace
 
 std::optional<std::string> system_proxy_for(const std::string& address) {
-    const WinHttp winhttp;  // outlives the settings: WinHTTP's strings are freed first
+    const WinHttp winhttp;
     UserSettings settings;
-    if (!read_user_settings(winhttp, settings)) return std::nullopt;
-    // As Windows does: automatic settings first, the manual proxy when they give no answer.
-    if (auto automatic = automatic_proxy(winhttp, settings, widen(address))) {
-        if (automatic->empty()) return std::nullopt;
-        return automatic;
+    if (read_user_settings(winhttp, settings)) {
+        // As Windows does: automatic settings first, the manual proxy when they give no
+        // answer; an empty answer is a direct connection the user's settings chose.
+        auto chosen = automatic_proxy(winhttp, settings, widen(address));
+        if (!chosen) chosen = manual_proxy(settings, address);
+        if (chosen) return chosen->empty() ? std::nullopt : chosen;
     }
-    if (settings.proxy.text == nullptr) return std::nullopt;
-    if (bypasses_proxy(settings.bypass.utf8(), host_of(address))) return std::nullopt;
-    return proxy_for_https(settings.proxy.utf8());
+    // A user without a proxy of their own goes the machine's way.
+    return machine_proxy(winhttp, address);
 }
 
 }  // namespace vl

@@ -1,7 +1,8 @@
 #pragma once
 // The proxy that Windows itself would use for an address: the signed-in user's settings, with
-// automatic detection and a configuration script (PAC) asked through WinHTTP. curl reads none
-// of them, so behind a company proxy every fetch would fail without this.
+// automatic detection and a configuration script (PAC) asked through WinHTTP, and the
+// machine's WinHTTP proxy when the user's settings name none. curl reads none of them, so
+// behind a company proxy every fetch would fail without this.
 #include <optional>
 #include <string>
 

@@ -89,6 +89,23 @@ void clear_earlier_downloads(const fs::path& folder) {
     } while (FindNextFileW(search.get(), &entry));
 }
 
+// A download is deleted on every way out but its hand-over, whichever check it failed: a
+// partial body, one past the size limit, other bytes than announced, another signer.
+class DownloadInProgress {
+public:
+    explicit DownloadInProgress(fs::path file) : file_(std::move(file)) {}
+    ~DownloadInProgress() {
+        if (!kept_) DeleteFileW(file_.c_str());
+    }
+    DownloadInProgress(const DownloadInProgress&) = delete;
+    DownloadInProgress& operator=(const DownloadInProgress&) = delete;
+    void keep() { kept_ = true; }
+
+private:
+    fs::path file_;
+    bool kept_ = false;
+};
+
 // The running program's signer, which every downloaded installer must carry too.
 Result<std::optional<Signer>> required_signer() { return program_signer(running_program_file()); }
 
@@ -127,6 +144,7 @@ update_report::DownloadFinished run_download(const UpdateRelease& release,
         local_installer_name(release.version, unix_milliseconds(std::chrono::system_clock::now()));
     const fs::path local = folder / widen(name);
     const std::string local_text = display_text(local);
+    DownloadInProgress download(local);  // outlives the handle below, so it can delete
     const auto fetched =
         curl_fetch({"--max-time", "600", "-o", local_text, download_address(origin, release.file)},
                    max_installer_bytes, local);
@@ -136,10 +154,9 @@ update_report::DownloadFinished run_download(const UpdateRelease& release,
     auto file = open_unchangeable(local);
     if (!file) return failed(file.error());
     if (const Status verified = verify_download(file->get(), local, release, *signer); !verified) {
-        file->reset();
-        DeleteFileW(local.c_str());
         return failed(verified.error());
     }
+    download.keep();
     return {local_text, std::make_shared<UniqueFile>(std::move(*file))};
 }
 
