@@ -4,7 +4,7 @@
 VL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 VL_PACKAGES="cmake make g++ libgtest-dev googletest nlohmann-json3-dev g++-mingw-w64-x86-64-posix
 binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils imagemagick openssl curl python3
-clang-format-14 osslsigncode"
+clang-format-14 osslsigncode clang-16 libclang-rt-16-dev"
 
 vl_jobs() {
     # Shared machines may have only two cores; never ask for more than we have.
