@@ -74,9 +74,7 @@ std::int64_t FieldReader::instant(std::string_view name) {
     return parsed.value_or(0);
 }
 
-const Node* FieldReader::object(std::string_view name) {
-    return typed(name, Kind::object, true);
-}
+const Node* FieldReader::object(std::string_view name) { return typed(name, Kind::object, true); }
 
 const Node* FieldReader::array(std::string_view name) { return typed(name, Kind::array, true); }
 
