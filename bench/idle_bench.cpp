@@ -312,11 +312,20 @@ Phase run_phase(const Child& manager, const Child& yardstick, const Others& othe
 
 double share(double cpu, double wall) { return 100.0 * cpu / wall; }
 
+// What the precise counts say, in % of one core.
+struct PreciseShares {
+    bool found = false;    // every process was found
+    double manager = 0;    // the manager's whole process
+    double yardstick = 0;  // the minimal window's
+    double caused = 0;     // in the service and the Wine server
+    double total() const { return manager - yardstick + caused; }
+};
+
 // The same from Linux's nanosecond counts: the manager's whole process (its threads and
 // Wine's own in it) against the minimal window's, and what it causes in the service and the
 // Wine server, per connection too.
-void print_precise(const Phase& running, const Phase& paused, const LinuxPids& pids,
-                   long long connections) {
+PreciseShares print_precise(const Phase& running, const Phase& paused, const LinuxPids& pids,
+                            long long connections) {
     const double wall = running.wall;
     auto caused = [&](double run, double pause) {
         return share(run, wall) - share(pause, paused.wall);
@@ -341,10 +350,8 @@ void print_precise(const Phase& running, const Phase& paused, const LinuxPids& p
                 share(paused.precise.wineserver, paused.wall));
     std::printf("    per connection (ms)        manager %.3f | service %.3f | Wine server %.3f\n",
                 ms_each(manager), ms_each(service), ms_each(server));
-    std::printf(
-        "precise idle: %.4f %% of one core (manager process %.4f %% beyond a minimal window's "
-        "%.4f %%, plus %.4f %% caused in the service and the Wine server)\n",
-        manager - yardstick + service + server, manager, yardstick, service + server);
+    const bool found = pids.manager != 0 && pids.yardstick != 0 && pids.service != 0;
+    return {found, manager, yardstick, service + server};
 }
 
 void measure(const Child& manager, const Child& yardstick, unsigned long wineserver_pid) {
@@ -415,16 +422,27 @@ void measure(const Child& manager, const Child& yardstick, unsigned long wineser
     const double cycle = at(0.5);
     std::printf("  connections per cycle        %.2f (cycle = median gap)   goal: 1\n",
                 cycle > 0 ? connections * cycle / wall : 0.0);
-    print_precise(running, paused, pids, connections);
-    const double own = share(running.manager, wall);
-    const double caused = service_caused + server_caused;
-    std::printf(
-        "idle: %.3f %% of one core (the hidden manager's own threads %.3f %% plus %.3f %% it "
-        "causes in the service and the Wine server, over %.0f s; goal <= 0.05 %%), memory "
-        "%.2fx (%.1f MB resident against %.1f MB for a minimal window; goal <= 1.5x)\n",
-        own + caused, own, caused, wall,
-        yardstick_memory > 0 ? manager_memory / yardstick_memory : 0.0, manager_memory,
-        yardstick_memory);
+    const PreciseShares precise = print_precise(running, paused, pids, connections);
+    // Wine's thread times count whole 10 ms ticks: over a minute of near idleness they say
+    // little, so the summary gives the nanosecond counts, and the ticks beside them.
+    const double ticks = share(running.manager, wall) + service_caused + server_caused;
+    const double memory_ratio = yardstick_memory > 0 ? manager_memory / yardstick_memory : 0.0;
+    if (precise.found) {
+        std::printf(
+            "idle: %.4f %% of one core (Linux's nanosecond counts: the hidden manager's process "
+            "%.4f %% beyond a minimal window's %.4f %%, plus %.4f %% it causes in the service and "
+            "the Wine server, over %.0f s; Wine's 10 ms ticks say %.3f %%; goal <= 0.05 %%), "
+            "memory %.2fx (%.1f MB resident against %.1f MB for a minimal window; goal <= "
+            "1.5x)\n",
+            precise.total(), precise.manager, precise.yardstick, precise.caused, wall, ticks,
+            memory_ratio, manager_memory, yardstick_memory);
+    } else {
+        std::printf(
+            "idle: %.3f %% of one core (from Wine's 10 ms ticks only: a process was not found "
+            "for the nanosecond counts; over %.0f s; goal <= 0.05 %%), memory %.2fx (%.1f MB "
+            "resident against %.1f MB for a minimal window; goal <= 1.5x)\n",
+            ticks, wall, memory_ratio, manager_memory, yardstick_memory);
+    }
 }
 
 }  // namespace

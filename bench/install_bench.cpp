@@ -4,16 +4,21 @@
 // the host programs come from the product's own resources, and the copy of "this program" it
 // writes is the product file (the procedure is shown the product's path), not this small
 // bench. Every Sleep the procedure makes is timed (the fixed pauses and the polls of the
-// service waits are all Sleep calls); the rest, taskkill runs and service calls included, is
-// the real work. Prints figures only.
+// service waits are all Sleep calls), and so is every wait on another process (the programs it
+// runs, such as taskkill and the service program, and the processes it gives time to end),
+// by the program waited for; the rest, service calls included, is its own work. Prints
+// figures only.
 //   bench_install PRODUCT_EXE
 #include <windows.h>
+// After windows.h, which it needs.
+#include <objbase.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +43,21 @@ struct PauseLog {
     }
 };
 PauseLog pauses;
+
+// Waits on other processes seen since the last reset (a child program's run, a process given
+// time to end): count and seconds, by the image name of the process waited for.
+struct ProcessWaitLog {
+    std::map<std::wstring, std::pair<int, double>> by_image;
+    double total() const {
+        double t = 0;
+        for (const auto& [image, entry] : by_image) t += entry.second;
+        return t;
+    }
+};
+ProcessWaitLog process_waits;
 decltype(&Sleep) real_sleep = nullptr;
+decltype(&WaitForSingleObject) real_wait = nullptr;
+decltype(&WaitForMultipleObjects) real_wait_many = nullptr;
 decltype(&GetModuleFileNameW) real_module_file_name = nullptr;
 std::wstring product_path;
 
@@ -48,6 +67,59 @@ void WINAPI timed_sleep(DWORD ms) {
     auto& entry = pauses.by_length[ms];
     entry.first += 1;
     entry.second += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The file name of the process behind a handle, or nothing when the handle is no process.
+std::optional<std::wstring> process_image(HANDLE handle) {
+    if (GetProcessId(handle) == 0) return std::nullopt;
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (!QueryFullProcessImageNameW(handle, 0, path, &size)) return L"(unknown)";
+    return fs::path(std::wstring(path, size)).filename().wstring();
+}
+
+void note_process_wait(const std::wstring& image, Clock::time_point start) {
+    auto& entry = process_waits.by_image[image];
+    entry.first += 1;
+    entry.second += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+DWORD WINAPI timed_wait(HANDLE handle, DWORD ms) {
+    const auto image = process_image(handle);
+    const auto start = Clock::now();
+    const DWORD result = real_wait(handle, ms);
+    if (image) note_process_wait(*image, start);
+    return result;
+}
+
+DWORD WINAPI timed_wait_many(DWORD count, const HANDLE* handles, BOOL all, DWORD ms) {
+    std::optional<std::wstring> image;
+    for (DWORD i = 0; i < count && !image; ++i) image = process_image(handles[i]);
+    const auto start = Clock::now();
+    const DWORD result = real_wait_many(count, handles, all, ms);
+    if (image) note_process_wait(*image, start);
+    return result;
+}
+
+// The shell objects of the desktop are another process's (explorer's): making one waits on it.
+decltype(&CoCreateInstance) real_create_instance = nullptr;
+HRESULT WINAPI timed_create_instance(REFCLSID type, LPUNKNOWN outer, DWORD context,
+                                     REFIID interface_id, LPVOID* object) {
+    const auto start = Clock::now();
+    const HRESULT result = real_create_instance(type, outer, context, interface_id, object);
+    if (context & CLSCTX_LOCAL_SERVER) note_process_wait(L"a COM server (explorer's shell)", start);
+    return result;
+}
+
+// The product loads ole32 on demand and takes CoCreateInstance by name: handed the timed one.
+decltype(&GetProcAddress) real_get_proc_address = nullptr;
+FARPROC WINAPI get_proc_address(HMODULE module, LPCSTR name) {
+    FARPROC found = real_get_proc_address(module, name);
+    if (found == nullptr || IS_INTRESOURCE(name) || std::strcmp(name, "CoCreateInstance") != 0)
+        return found;
+    real_create_instance =
+        reinterpret_cast<decltype(&CoCreateInstance)>(reinterpret_cast<void*>(found));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&timed_create_instance));
 }
 
 // The running program's path is the product's, so that its copy is the one installed.
@@ -109,16 +181,21 @@ struct Run {
     bool ok = false;
     double wall = 0;
     PauseLog pauses;
+    ProcessWaitLog waits;
+    // What is left for the procedure's own work.
+    double own_work() const { return wall - pauses.total() - waits.total(); }
 };
 
 Run timed_install(const std::optional<std::string>& pin, const vl::PayloadSource& source) {
     const std::string api = "https://127.0.0.1:9/api/v1";
     pauses = {};
+    process_waits = {};
     const auto start = Clock::now();
     Run run;
     run.ok = vl::install(pin, api, source).has_value();
     run.wall = std::chrono::duration<double>(Clock::now() - start).count();
     run.pauses = pauses;
+    run.waits = process_waits;
     return run;
 }
 
@@ -141,7 +218,11 @@ void print_run(const char* name, const Run& run) {
         if (ms != 0)  // Sleep(0) only yields the processor
             std::printf("  %2d x %4lu ms %6.2f s   %s\n", entry.first, ms, entry.second,
                         what_pause(ms));
-    std::printf("  beyond them    %6.2f s\n", run.wall - run.pauses.total());
+    for (const auto& [image, entry] : run.waits.by_image)
+        std::printf("  %2d x waiting   %6.2f s   on %ls\n", entry.first, entry.second,
+                    image.c_str());
+    std::printf("  own work       %6.2f s   (beyond the pauses and the waits on other processes)\n",
+                run.own_work());
 }
 
 }  // namespace
@@ -167,8 +248,19 @@ int wmain(int argc, wchar_t** argv) {
         replace_import("kernel32.dll", "Sleep", reinterpret_cast<void*>(&timed_sleep)));
     real_module_file_name = reinterpret_cast<decltype(&GetModuleFileNameW)>(replace_import(
         "kernel32.dll", "GetModuleFileNameW", reinterpret_cast<void*>(&product_module_file_name)));
-    if (real_sleep == nullptr || real_module_file_name == nullptr) {
-        std::fprintf(stderr, "cannot time the pauses (imports not found)\n");
+    real_wait = reinterpret_cast<decltype(&WaitForSingleObject)>(replace_import(
+        "kernel32.dll", "WaitForSingleObject", reinterpret_cast<void*>(&timed_wait)));
+    real_wait_many = reinterpret_cast<decltype(&WaitForMultipleObjects)>(replace_import(
+        "kernel32.dll", "WaitForMultipleObjects", reinterpret_cast<void*>(&timed_wait_many)));
+    if (real_sleep == nullptr || real_module_file_name == nullptr || real_wait == nullptr) {
+        std::fprintf(stderr, "cannot time the pauses and waits (imports not found)\n");
+        return 1;
+    }
+    if (real_wait_many == nullptr) real_wait_many = &WaitForMultipleObjects;  // not imported
+    real_get_proc_address = reinterpret_cast<decltype(&GetProcAddress)>(replace_import(
+        "kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&get_proc_address)));
+    if (real_get_proc_address == nullptr) {
+        std::fprintf(stderr, "cannot time the shell's objects (GetProcAddress not imported)\n");
         return 1;
     }
 
@@ -191,8 +283,9 @@ int wmain(int argc, wchar_t** argv) {
     print_run("first installation", first);
     print_run("update in place", update);
     std::printf(
-        "install: %.2f s first installation, %.2f s update (wall time beyond the pauses "
-        "and service waits measured inside each run; no fixed goal)\n",
-        first.wall - first.pauses.total(), update.wall - update.pauses.total());
+        "install: %.2f s first installation, %.2f s update (the procedure's own work: wall time "
+        "beyond the pauses and service waits and beyond the %.2f s and %.2f s spent waiting on "
+        "other processes, measured inside each run; no fixed goal)\n",
+        first.own_work(), update.own_work(), first.waits.total(), update.waits.total());
     return first.ok && update.ok ? 0 : 1;
 }

@@ -4,8 +4,10 @@
 // measures the time from that write to the window showing the new text with nothing left to
 // paint, and, over updates that are not watched (watching costs the manager messages), the CPU
 // time of the manager's process per update. Several products alternate count by count; prints
-// one line per product and count:
+// one line per product and count as soon as that count is done, and goes on with the next
+// count when one fails:
 //   <label> <count> <median latency ms> <min> <max> <CPU ms per update>
+//   <label> <count> failed <what did not happen>
 //   sessions_bench FAKE_SERVICE FOLDER UPDATES COUNT[,COUNT...] LABEL PRODUCT [LABEL PRODUCT...]
 #include <windows.h>
 // After windows.h, which it needs.
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "e2e/window_driver.h"
+#include "host_link/tray_frame.h"
 #include "paint_pending.h"
 #include "support/service_test_support.h"
 #include "support/win_test_support.h"
@@ -113,6 +116,8 @@ double process_cpu_ms(DWORD pid) {
 struct Written {
     long long count = 0;
     LONGLONG at = 0;
+    std::size_t body_bytes = 0;
+    bool ok = false;
 };
 
 class Manager {
@@ -139,7 +144,16 @@ public:
         require(WaitForSingleObject(event_, 10000) == WAIT_OBJECT_0, "a Status to the manager");
         std::ifstream in(folder_ / L"written");
         Written w;
-        in >> w.count >> w.at;
+        int ok = 0;
+        in >> w.count >> w.at >> w.body_bytes >> ok;
+        w.ok = ok != 0;
+        // The reader refuses a frame past the bound and drops the connection, so such a status
+        // is never shown: say so rather than wait for it.
+        require(w.body_bytes <= vl::max_frame_body,
+                "a Status the manager can take: this one is " + std::to_string(w.body_bytes) +
+                    " bytes, past the tray pipe's frame bound of " +
+                    std::to_string(vl::max_frame_body) + " bytes (1 MiB)");
+        require(w.ok, "the whole Status written to the manager");
         return w;
     }
 
@@ -184,6 +198,16 @@ struct Figures {
     double cpu = 0;
 };
 
+// One product's figures at the count the fake service lists now.
+Figures measure(const fs::path& product, const fs::path& folder, int updates) {
+    Manager manager(product, folder);
+    manager.watched_update();  // the first with this count: not counted
+    Figures figures;
+    for (int u = 0; u < updates; ++u) figures.latency.push_back(manager.watched_update());
+    figures.cpu = manager.cpu_per_update(updates);
+    return figures;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -214,31 +238,30 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 5; i + 1 < argc; i += 2) products.emplace_back(argv[i], argv[i + 1]);
     try {
         swap_in_fake_service(fake, folder);
-        std::vector<std::vector<Figures>> figures(products.size(),
-                                                  std::vector<Figures>(counts.size()));
-        // Count by count, the products take turns, each turn starting with the other one.
-        for (std::size_t c = 0; c < counts.size(); ++c) {
-            write_file(folder / L"sessions", std::to_string(counts[c]));
-            for (std::size_t k = 0; k < products.size(); ++k) {
-                const std::size_t p = (k + c) % products.size();
-                Manager manager(products[p].second, folder);
-                manager.watched_update();  // the first with this count: not counted
-                for (int u = 0; u < updates; ++u)
-                    figures[p][c].latency.push_back(manager.watched_update());
-                figures[p][c].cpu = manager.cpu_per_update(updates);
-            }
-        }
-        for (std::size_t p = 0; p < products.size(); ++p) {
-            for (std::size_t c = 0; c < counts.size(); ++c) {
-                const auto& l = figures[p][c].latency;
-                std::printf("%ls %d %.1f %.1f %.1f %.1f\n", products[p].first.c_str(), counts[c],
-                            median(l), *std::min_element(l.begin(), l.end()),
-                            *std::max_element(l.begin(), l.end()), figures[p][c].cpu);
-            }
-        }
     } catch (const Failed& failed) {
         std::fprintf(stderr, "sessions_bench: failed at: %s\n", failed.step.c_str());
         return 1;
     }
-    return 0;
+    bool all_measured = true;
+    // Count by count, the products take turns, each turn starting with the other one.
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        write_file(folder / L"sessions", std::to_string(counts[c]));
+        for (std::size_t k = 0; k < products.size(); ++k) {
+            const std::size_t p = (k + c) % products.size();
+            try {
+                const Figures figures = measure(products[p].second, folder, updates);
+                const auto& l = figures.latency;
+                std::printf("%ls %d %.1f %.1f %.1f %.1f\n", products[p].first.c_str(), counts[c],
+                            median(l), *std::min_element(l.begin(), l.end()),
+                            *std::max_element(l.begin(), l.end()), figures.cpu);
+            } catch (const Failed& failed) {
+                // The manager of this turn is ended with its Child; the next count starts anew.
+                all_measured = false;
+                std::printf("%ls %d failed %s\n", products[p].first.c_str(), counts[c],
+                            failed.step.c_str());
+            }
+            std::fflush(stdout);
+        }
+    }
+    return all_measured ? 0 : 1;
 }

@@ -2,9 +2,11 @@
 // place, it answers every tray pipe connection with one Status frame listing as many sessions
 // as the file "sessions" in its folder names (0 while it is missing). The manager under test is
 // told apart by its process id (the file "manager"): its connections count, the first session's
-// label carries the count ("bench-<count>"), and after each of them the count and the
-// performance counter just before the write go to "written" (replaced whole) and the event
-// Global\VelmoranthBenchSessionWritten is set.
+// label carries the count ("bench-<count>"), and after each of them the count, the
+// performance counter just before the write, the frame body's size in bytes and whether the
+// write went through (1 or 0) go to "written" (replaced whole) and the event
+// Global\VelmoranthBenchSessionWritten is set. A body past the pipe's 1 MiB frame bound is
+// still written: the manager refuses it, and the bench says so.
 //   sessions_service.exe --service FOLDER
 #include <windows.h>
 
@@ -60,11 +62,11 @@ std::string status_body(long long sessions, long long count) {
     return body + "]}";
 }
 
-void note_written(long long count, LONGLONG at) {
+void note_written(long long count, LONGLONG at, std::size_t body_bytes, bool ok) {
     const fs::path next = folder / L"written.new";
     {
         std::ofstream out(next, std::ios::trunc);
-        out << count << ' ' << at << '\n';
+        out << count << ' ' << at << ' ' << body_bytes << ' ' << (ok ? 1 : 0) << '\n';
     }
     MoveFileExW(next.c_str(), (folder / L"written").c_str(), MOVEFILE_REPLACE_EXISTING);
     SetEvent(written_event);
@@ -77,12 +79,13 @@ void answer(HANDLE pipe) {
     const bool manager =
         client != 0 && static_cast<long long>(client) == number_in(folder / L"manager");
     const long long count = manager ? ++served : served.load();
-    const std::string frame = vl::encode_frame(status_body(number_in(folder / L"sessions"), count));
+    const std::string body = status_body(number_in(folder / L"sessions"), count);
+    const std::string frame = vl::encode_frame(body);
     LARGE_INTEGER at{};
     QueryPerformanceCounter(&at);
     DWORD done = 0;
     const bool ok = WriteFile(pipe, frame.data(), static_cast<DWORD>(frame.size()), &done, nullptr);
-    if (manager && ok) note_written(count, at.QuadPart);
+    if (manager) note_written(count, at.QuadPart, body.size(), ok && done == frame.size());
     FlushFileBuffers(pipe);
     DisconnectNamedPipe(pipe);
     CloseHandle(pipe);

@@ -1,7 +1,8 @@
 # Checks that includes run from the top layer down. Run by the build with
 #   -DVL_ROOT=<source tree> -DVL_LAYERS=app=5,ui=4,... -DVL_PORTABLE=flow,... -DVL_STAMP=<file>
 # A quoted include "folder/x.h" of a folder on a higher layer than the including file's folder
-# fails the build, naming both; so does a *_win file or <windows.h> in a portable folder.
+# fails the build, naming both; so does a *_win file in a portable folder, or an include there of
+# <windows.h> or of a *_win header (of any folder).
 # Includes without a folder (generated headers such as build_settings.h) are always allowed.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" VL_LAYERS "${VL_LAYERS}")
@@ -40,8 +41,9 @@ foreach(file IN LISTS files)
     endif()
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
-        if(portable GREATER -1 AND line MATCHES "<windows\\.h>")
+        if(portable GREATER -1 AND line MATCHES "<windows\\.h>|_win\\.h[\">]")
             string(APPEND problems "  ${rel}: ${line} (${own}/ must build without Windows)\n")
+            continue()  # one problem per include
         endif()
         if(NOT line MATCHES "\"([^\"/]+)/[^\"]+\"")
             continue()

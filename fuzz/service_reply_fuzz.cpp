@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "host_link/service_reply.h"
+#include "support/shown_text.h"
 #include "support/utf.h"
 
 namespace {
+
+// The longest error text, in characters, that a message box shows of the service's report.
+constexpr std::size_t longest_shown_error = 300;
 
 void check(bool holds, const char* what) {
     if (holds) return;
@@ -198,8 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)vl::extract_service_error(bytes);  // undecoded bytes must not crash it either
     const std::string failure = vl::service_failure_message(bytes);
     const std::string extracted = vl::extract_service_error(text);
-    check(failure == (extracted.empty() ? "İşlem başarısız" : extracted),
-          "a failed run reads its decoded standard error");
+    check(failure == (extracted.empty()
+                          ? "İşlem başarısız"
+                          : vl::shown_text_with_line_breaks(extracted, longest_shown_error)),
+          "a failed run reads its decoded standard error, made safe for a message box");
+    check(std::none_of(failure.begin(), failure.end(),
+                       [](char c) {
+                           const auto byte = static_cast<unsigned char>(c);
+                           return (byte < 0x20 && c != '\r' && c != '\n') || byte == 0x7F;
+                       }),
+          "a failure message holds no control character but its line breaks");
 
     check_standard_output(bytes);
     return 0;

@@ -13,6 +13,7 @@ using std::min;
 #include <cstdlib>
 #include <thread>
 
+#include "e2e/picture_compare.h"
 #include "support/control_walk.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
@@ -208,10 +209,6 @@ private:
     bool ok_ = false;
 };
 
-bool inside(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 RECT caret_area(HWND main) {
@@ -262,19 +259,17 @@ bool WindowDriver::matches_png(const std::filesystem::path& file,
     if (existing.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
         Gdiplus::Ok)
         return false;
-    bool same = true;
-    for (int y = 0; y < height_ && same; ++y) {
+    std::vector<std::uint32_t> committed;
+    committed.reserve(pixels_.size());
+    for (int y = 0; y < height_; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(
             static_cast<const BYTE*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride);
-        for (int x = 0; x < width_ && same; ++x) {
-            const bool skip = std::any_of(ignored.begin(), ignored.end(),
-                                          [&](const RECT& r) { return inside(r, x, y); });
-            same = skip || (row[x] & 0xFFFFFF) ==
-                               (pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF);
-        }
+        committed.insert(committed.end(), row, row + width_);
     }
     existing.UnlockBits(&data);
-    return same;
+    std::vector<PixelArea> left_out;
+    for (const RECT& r : ignored) left_out.push_back({r.left, r.top, r.right, r.bottom});
+    return same_outside(pixels_, committed, width_, height_, left_out);
 }
 
 std::unique_ptr<WindowDriver> wait_for_product_window(DWORD pid, float scale) {

@@ -20,6 +20,7 @@ struct Guard {
     HostState state;
     HostState disk;
     bool disk_full = false;
+    std::int64_t now = ::now;  // the clock the attempts are made at
     std::vector<std::string> events;
 
     vlhost::Done attempt(std::string_view pin) {
@@ -60,6 +61,38 @@ TEST(PinGuard, TheFifthWrongPinIsOnTheDiskAsALockout) {
     const auto refused = guard.attempt(right_pin);
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().message.starts_with("Çok fazla yanlış PIN denendi"));
+}
+
+// A lockout starts the count afresh: once it has run out, five wrong PINs in a row lock again,
+// not the first one.
+TEST(PinGuard, AfterALockoutFiveNewWrongPinsLockAgain) {
+    Guard guard;
+    for (int i = 0; i < 5; ++i) ASSERT_FALSE(guard.attempt("0000"));
+    ASSERT_EQ(guard.disk.locked_until_ms, now + vlhost::lockout_ms);
+    EXPECT_EQ(guard.disk.failed_pin_attempts, 0u);
+    guard.now = now + vlhost::lockout_ms;  // the lockout is over
+    for (int i = 1; i <= 4; ++i) {
+        const auto refused = guard.attempt("0000");
+        ASSERT_FALSE(refused) << "wrong PIN " << i << " after the lockout";
+        EXPECT_EQ(refused.error().message, vlhost::wrong_pin_message)
+            << "wrong PIN " << i << " after the lockout";
+        EXPECT_EQ(guard.disk.failed_pin_attempts, static_cast<std::uint32_t>(i));
+        EXPECT_EQ(guard.disk.locked_until_ms, 0);
+    }
+    ASSERT_FALSE(guard.attempt("0000"));
+    EXPECT_EQ(guard.disk.locked_until_ms, guard.now + vlhost::lockout_ms);
+}
+
+// The right PIN once the lockout has run out is taken, and clears the count.
+TEST(PinGuard, TheRightPinAfterTheLockoutIsTaken) {
+    Guard guard;
+    for (int i = 0; i < 5; ++i) ASSERT_FALSE(guard.attempt("0000"));
+    guard.now = now + vlhost::lockout_ms - 1;
+    ASSERT_FALSE(guard.attempt(right_pin));  // a millisecond too early
+    guard.now = now + vlhost::lockout_ms;
+    ASSERT_TRUE(guard.attempt(right_pin));
+    EXPECT_EQ(guard.state.failed_pin_attempts, 0u);
+    EXPECT_EQ(guard.state.locked_until_ms, 0);
 }
 
 TEST(PinGuard, AnAttemptThatCannotBeSavedIsRefusedUncompared) {

@@ -90,6 +90,24 @@ class CountCases(unittest.TestCase):
         self.assertEqual(lines, ["2 skipped", "1 passed, 0 failed"])
         self.assertEqual(code, 0)
 
+    def test_a_case_with_only_a_skipped_element_counts_as_skipped(self):
+        # Other writers of the GoogleTest form (and older GoogleTest) mark a skipped case with
+        # its <skipped> element alone, its result left as "completed".
+        with tempfile.TemporaryDirectory(prefix="vl-count.") as folder:
+            folder = pathlib.Path(folder)
+            (folder / "ctest.xml").write_text(junit([("windows", "run", None)]))
+            (folder / "reports").mkdir()
+            (folder / "reports" / "windows.xml").write_text(
+                '<?xml version="1.0" encoding="UTF-8"?><testsuites><testsuite name="T">'
+                '<testcase name="one" status="run" result="completed" classname="T" />'
+                '<testcase name="two" status="run" result="completed" classname="T">'
+                '<skipped message="not here" /></testcase></testsuite></testsuites>')
+            run = subprocess.run(
+                [sys.executable, str(COUNT), "run", str(folder / "ctest.xml"),
+                 str(folder / "reports")], capture_output=True, text=True)
+        self.assertEqual(run.stdout.splitlines(), ["1 skipped", "1 passed, 0 failed"])
+        self.assertEqual(run.returncode, 0)
+
     def test_a_run_without_ctest_results_fails(self):
         with tempfile.TemporaryDirectory(prefix="vl-count.") as folder:
             run = subprocess.run(

@@ -21,6 +21,7 @@
 #include "support/command_runner_win.h"
 #include "support/install_test_support.h"
 #include "support/os_error_win.h"
+#include "support/recorded_taskkill.h"
 #include "support/registration_readback.h"
 #include "support/text_win.h"
 
@@ -460,47 +461,6 @@ TEST_F(Install, AnIconThatCannotBeWrittenDoesNotStopTheInstallation) {
     EXPECT_TRUE(fs::is_directory(dir / L"Velmoranth.ico"));
     EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
 }
-
-// taskkill's stand-in over the prefix's own taskkill.exe for one test, put back afterwards,
-// with Wine told to run the file rather than its built-in taskkill. Only under Wine: on Windows
-// that file belongs to the system.
-class RecordedTaskkill {
-public:
-    RecordedTaskkill() {
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &overrides_, nullptr);
-        const wchar_t native[] = L"native";
-        RegSetValueExW(overrides_, L"taskkill.exe", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(native), sizeof(native));
-        wchar_t folder[MAX_PATH];
-        GetSystemDirectoryW(folder, MAX_PATH);
-        system_copy_ = fs::path(folder) / L"taskkill.exe";
-        saved_ = CopyFileW(system_copy_.c_str(), (keep_ / L"taskkill.exe").c_str(), FALSE) &&
-                 CopyFileW(fixture_exe(L"taskkill.exe").c_str(), system_copy_.c_str(), FALSE);
-    }
-    ~RecordedTaskkill() {
-        CopyFileW((keep_ / L"taskkill.exe").c_str(), system_copy_.c_str(), FALSE);
-        RegDeleteValueW(overrides_, L"taskkill.exe");
-        RegCloseKey(overrides_);
-    }
-    RecordedTaskkill(const RecordedTaskkill&) = delete;
-    RecordedTaskkill& operator=(const RecordedTaskkill&) = delete;
-    bool ok() const { return saved_; }
-    std::vector<nlohmann::json> calls() const {
-        std::vector<nlohmann::json> seen;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) seen.push_back(nlohmann::json::parse(line));
-        return seen;
-    }
-
-private:
-    TempDir keep_;
-    fs::path log_ = keep_ / L"calls.jsonl";
-    ScopedEnv log_env_{L"VL_TEST_TASKKILL_LOG", log_.wstring()};
-    fs::path system_copy_;
-    bool saved_ = false;
-    HKEY overrides_ = nullptr;
-};
 
 bool under_wine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

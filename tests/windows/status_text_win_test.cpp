@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
+
 namespace {
 
 std::int64_t utc_now_ms() {
@@ -84,6 +86,58 @@ TEST(LocalTimesInCentralEurope, OneStatusConverterUsesTheRulesOfEachInstantsDay)
             const vl::LocalClock clock = to_local(c.utc_ms);
             EXPECT_EQ(clock.hour, c.hour) << c.utc_ms << " round " << round;
             EXPECT_EQ(clock.minute, c.minute) << c.utc_ms << " round " << round;
+        }
+    }
+}
+
+// US Eastern: UTC-4 in summer, UTC-5 in winter, and rules that changed in 2007 (from the first
+// Sunday of April to the last of October, to the second Sunday of March to the first of
+// November). An instant between the two seasons shows whether it got its own year's rules.
+constexpr LocalCase us_eastern_cases[] = {
+    {1'111'320'000'000, 7, 0},   // 2005-03-20T12:00:00Z, winter time then (now it is summer)
+    {1'130'760'000'000, 7, 0},   // 2005-10-31T12:00:00Z, winter time again since the 30th
+    {1'143'892'800'000, 7, 0},   // 2006-04-01T12:00:00Z, the day before summer time began
+    {1'173'700'800'000, 8, 0},   // 2007-03-12T12:00:00Z, summer time since the day before
+    {1'729'987'200'000, 20, 0},  // 2024-10-27T00:00:00Z, summer time until November
+    {1'730'721'600'000, 7, 0},   // 2024-11-04T12:00:00Z, winter time since the day before
+    // Years before the zone's rules are known year by year (Wine knows none before 2000),
+    // where every set of its rules agrees.
+    {646'848'000'000, 12, 0},   // 1990-07-01T16:00:00Z
+    {632'422'800'000, 12, 0},   // 1990-01-15T17:00:00Z
+    {-14'182'980'000, 16, 17},  // 1969-07-20T20:17:00Z
+};
+
+// Run by its own ctest entry in the zone of New York (TZ=America/New_York).
+void expect_us_eastern() {
+    TIME_ZONE_INFORMATION zone{};
+    GetTimeZoneInformation(&zone);
+    ASSERT_EQ(zone.Bias, 300) << "run through ctest's local-times-us-eastern entry "
+                                 "(TZ=America/New_York)";
+    ASSERT_NE(zone.DaylightDate.wMonth, 0) << "the zone has no daylight saving time here";
+}
+
+TEST(LocalTimesInUsEastern, EachInstantUsesTheRulesOfItsOwnYear) {
+    if (!under_wine()) GTEST_SKIP() << "Windows takes the zone from its settings, not from TZ";
+    expect_us_eastern();
+    if (HasFatalFailure()) return;
+    for (const LocalCase& c : us_eastern_cases) {
+        const vl::LocalClock clock = vl::machine_local_clock(c.utc_ms);
+        EXPECT_EQ(clock.hour, c.hour) << c.utc_ms;
+        EXPECT_EQ(clock.minute, c.minute) << c.utc_ms;
+    }
+}
+
+// The rules one converter keeps are each year's own, whichever year came first.
+TEST(LocalTimesInUsEastern, OneStatusConverterKeepsEachYearsOwnRules) {
+    if (!under_wine()) GTEST_SKIP() << "Windows takes the zone from its settings, not from TZ";
+    expect_us_eastern();
+    if (HasFatalFailure()) return;
+    const vl::LocalClockFn to_local = vl::machine_local_clock_for_one_status();
+    for (int round = 0; round < 2; ++round) {
+        for (auto c = std::rbegin(us_eastern_cases); c != std::rend(us_eastern_cases); ++c) {
+            const vl::LocalClock clock = to_local(c->utc_ms);
+            EXPECT_EQ(clock.hour, c->hour) << c->utc_ms << " round " << round;
+            EXPECT_EQ(clock.minute, c->minute) << c->utc_ms << " round " << round;
         }
     }
 }

@@ -4,7 +4,7 @@
 VL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 VL_PACKAGES="cmake make g++ libgtest-dev googletest nlohmann-json3-dev g++-mingw-w64-x86-64-posix
 binutils-mingw-w64-x86-64 wine wine64 xvfb x11-utils imagemagick openssl curl python3
-clang-format-14 osslsigncode"
+clang-format-14 osslsigncode clang-16 libclang-rt-16-dev"
 
 vl_jobs() {
     # Shared machines may have only two cores; never ask for more than we have.
@@ -28,9 +28,28 @@ vl_ensure_packages() {  # vl_ensure_packages [PACKAGE...]: the project's own lis
     fi
     echo "Installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    # Another installation running on the machine holds the package locks: wait for it (up to
+    # ten minutes) rather than fail at once.
+    local wait_for_lock="-o DPkg::Lock::Timeout=600"
+    vl_wait_for_package_locks
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing
+    apt-get $wait_for_lock update -qq
+    # shellcheck disable=SC2086
+    apt-get $wait_for_lock install -y -qq --no-install-recommends $missing
+}
+
+# apt-get's own wait covers the dpkg lock but not every one of the lists' locks; this waits
+# until no process holds any of them, saying so once.
+vl_wait_for_package_locks() {
+    local locks="/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+/var/cache/apt/archives/lock" waited=0 said=""
+    command -v fuser >/dev/null || return 0
+    # shellcheck disable=SC2086
+    while fuser $locks >/dev/null 2>&1 && [ "$waited" -lt 600 ]; do
+        [ -n "$said" ] || { echo "Waiting for another package installation to finish..." >&2; said=1; }
+        sleep 2
+        waited=$((waited + 2))
+    done
 }
 
 # One formatter version for everybody: another clang-format release formats differently.

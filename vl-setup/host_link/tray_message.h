@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "host_link/rfc3339_time.h"  // the decoder's text forms, also for tests
+#include "host_link/tray_frame.h"
 #include "host_link/tray_status.h"
+#include "host_link/uuid_text.h"  // the decoder's text forms, also for tests
 #include "support/error.h"
 
 namespace vl {
@@ -71,21 +73,5 @@ Result<ServiceToTray> decode_service_to_tray(std::string_view body);
 
 // What the manager keeps of a message: a TrayStatus for a Status, nothing for the others.
 std::optional<TrayStatus> tray_status_of(const ServiceToTray& message);
-
-// Frames: a 4-byte little-endian body length, then the body.
-inline constexpr std::size_t frame_header_size = 4;
-inline constexpr std::uint32_t max_frame_body = 1'048'576;
-
-std::uint32_t frame_body_length(std::span<const std::uint8_t, frame_header_size> header);
-// The header followed by the body (for the service's side and test servers).
-std::string encode_frame(std::string_view body);
-// A header announcing the given length, with no body.
-std::string frame_header(std::uint32_t length);
-
-// Text forms used by the decoder, also for tests.
-std::optional<Uuid> parse_uuid(std::string_view text);
-// An RFC 3339 date-time as milliseconds since the epoch in UTC (finer fractions are cut off
-// toward the past).
-std::optional<std::int64_t> parse_rfc3339_utc_ms(std::string_view text);
 
 }  // namespace vl
