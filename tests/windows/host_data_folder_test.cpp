@@ -59,8 +59,8 @@ TEST(HostDataFolder, TheDescriptorAllowsOnlySystemAndAdministratorsAndInheritsNo
             who.push_back(WinNullSid);  // anyone else is a fault
         }
     }
-    EXPECT_EQ(who, (std::vector<WELL_KNOWN_SID_TYPE>{WinLocalSystemSid,
-                                                     WinBuiltinAdministratorsSid}));
+    EXPECT_EQ(who,
+              (std::vector<WELL_KNOWN_SID_TYPE>{WinLocalSystemSid, WinBuiltinAdministratorsSid}));
 }
 
 class PendingRemoval : public testing::Test {
