@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -446,21 +447,51 @@ TEST_F(Install, InstallingAgainAfterAnInterruptedInstallationCompletesIt) {
     expect_complete_installation();
 }
 
-// A removal in a process of its own, ended once the service is gone (the entry, the files and
-// the folder still half there): installing again completes the installation.
-TEST_F(Install, InstallingAgainAfterAnInterruptedRemovalCompletesIt) {
-    ASSERT_TRUE(run("5813"));
-    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
-    Child removal(quoted(fixture_exe(L"removal_driver.exe")));
-    ASSERT_TRUE(removal.started());
-    ASSERT_TRUE(wait_until([] { return !vl::service_registered(); }, std::chrono::seconds(60)));
-    TerminateProcess(removal.handle(), 1);
-    removal.wait(std::chrono::seconds(5));
+// Whether a program of this name runs as a child of the process `parent`.
+bool runs_as_child_of(DWORD parent, const wchar_t* image_name) {
+    bool found = false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        found = entry.th32ParentProcessID == parent && lower(entry.szExeFile) == lower(image_name);
+    CloseHandle(snapshot);
+    return found;
+}
 
-    const auto again = run("5813");
-    ASSERT_TRUE(again) << again.error().line();
-    EXPECT_TRUE(again->pairing_code.has_value());
-    expect_complete_installation();
+// A removal in a process of its own, ended at a kill point: once the service is gone (the
+// entry, the files and the folder still half there), or once its delayed folder removal runs
+// (which then removes the folder about 3 s later). Installing again completes the installation,
+// and a pending folder removal is waited for, never left to take the new files.
+TEST_F(Install, InstallingAgainAfterAnInterruptedRemovalCompletesIt) {
+    struct KillPoint {
+        const char* name;
+        std::function<bool(DWORD)> reached;
+    };
+    const KillPoint points[] = {
+        {"service gone", [](DWORD) { return !vl::service_registered(); }},
+        {"delayed removal started", [](DWORD pid) { return runs_as_child_of(pid, L"cmd.exe"); }},
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.name);
+        ASSERT_TRUE(run("5813"));
+        ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+        Child removal(quoted(fixture_exe(L"removal_driver.exe")));
+        ASSERT_TRUE(removal.started());
+        ASSERT_TRUE(
+            wait_until([&] { return point.reached(removal.pid()); }, std::chrono::seconds(60)));
+        TerminateProcess(removal.handle(), 1);
+        removal.wait(std::chrono::seconds(5));
+
+        const auto again = run("5813");
+        ASSERT_TRUE(again) << again.error().line();
+        EXPECT_TRUE(again->pairing_code.has_value());
+        // Long enough for a delayed removal that was not waited for to have taken the files.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        expect_complete_installation();
+    }
 }
 
 // The host service program played by the fake command line, which answers "setup" and records
