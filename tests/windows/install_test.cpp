@@ -485,9 +485,23 @@ TEST_F(Install, InstallingAgainAfterAnInterruptedRemovalCompletesIt) {
         TerminateProcess(removal.handle(), 1);
         removal.wait(std::chrono::seconds(5));
 
+        // The reinstallation writes nothing while the killed removal's command is pending.
+        std::atomic<bool> written_while_pending{false};
+        std::atomic<bool> done{false};
+        std::thread watch([&] {
+            while (!done) {
+                if (!vl::pending_removal_markers().empty() &&
+                    fs::exists(dir / L"velmoranth-service.exe"))
+                    written_while_pending = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
         const auto again = run("5813");
+        done = true;
+        watch.join();
         ASSERT_TRUE(again) << again.error().line();
         EXPECT_TRUE(again->pairing_code.has_value());
+        EXPECT_FALSE(written_while_pending) << "the installation wrote while a removal was pending";
         // Long enough for a delayed removal that was not waited for to have taken the files.
         std::this_thread::sleep_for(std::chrono::seconds(5));
         expect_complete_installation();
