@@ -28,6 +28,7 @@ class NoEffects final : public FlowEffects {
 public:
     void start_job(const Job&) override {}
     void message_box(const std::string&, BoxIcon) override {}
+    void standalone_message_box(const std::string&) override {}
     bool ask_yes_no(const std::string&) override { return false; }
     bool copy_text_to_clipboard(const std::string&) override { return false; }
     void open_web_origin() override {}

@@ -45,6 +45,8 @@ public:
     // What the flow asked for, in order of kind.
     std::vector<vl::Job> jobs;
     std::vector<Box> boxes;
+    std::vector<std::string> standalone_boxes;
+    bool standalone_box_after_destroy = false;
     std::vector<std::string> questions;
     std::vector<std::string> clipboard;
     std::vector<std::string> panel_launches;
@@ -61,6 +63,10 @@ public:
     void start_job(const vl::Job& job) override { jobs.push_back(job); }
     void message_box(const std::string& text, vl::BoxIcon icon) override {
         boxes.push_back({text, icon});
+    }
+    void standalone_message_box(const std::string& text) override {
+        standalone_boxes.push_back(text);
+        if (destroys != 0) standalone_box_after_destroy = true;
     }
     bool ask_yes_no(const std::string& text) override {
         questions.push_back(text);

@@ -353,18 +353,39 @@ std::vector<Row> rows() {
              EXPECT_EQ(text(ui, C::main_button), "Kur");
          }},
         // 6: removal
-        {"removal with an error",
+        // A removal that failed kept the entry and the files: after its box the owner is back
+        // where it can be tried again, never on the page that says it is done.
+        {"removal whose service stayed registered",
          at_working_removal,
-         failed_result("klasör silinemedi"),
+         failed_result("Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı"),
+         Page::WelcomePage,
+         {warn("Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı")},
+         std::nullopt,
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_EQ(text(ui, C::page_title), "Kaldırma");
+             EXPECT_TRUE(enabled(ui, C::main_button));
+             EXPECT_EQ(ui.last_result, std::nullopt);
+         }},
+        {"removal whose deleted service still runs",
+         at_working_removal,
+         make([](vl::JobResult& r) { r.removed_service_runs = true; }),
          Page::RemovedPage,
-         {warn("klasör silinemedi")},
-         std::nullopt},
+         {},
+         "Velmoranth hizmeti hâlâ çalışıyor: bilgisayar yeniden başlatılana kadar uzaktan erişim "
+         "mümkün olabilir.",
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_TRUE(shown(ui, C::message_line));
+             EXPECT_EQ(text(ui, C::page_title), "Kaldırıldı");
+         }},
         {"removal",
          at_working_removal,
          vl::blank_job_result(),
          Page::RemovedPage,
          {},
-         std::nullopt},
+         std::nullopt,
+         [](const vl::UiState& ui, const RecordingEffects&) {
+             EXPECT_FALSE(shown(ui, C::message_line));
+         }},
         // A removal that did nothing never shows the removal page: the owner can try again.
         {"removal that could not start",
          at_working_removal,
@@ -473,14 +494,31 @@ TEST(FlowResults, FailedFirstInstallationProbesTheSecretsAgain) {
 }
 
 // The close box while an installation or removal works hides the window at once; the job runs
-// to its end, and only then does the window go, with no page or message box shown.
+// to its end, and only then does the window go, with no page shown. What the owner must still
+// hear (a failure, a removal that left the service running) comes up in a box of its own
+// before the program ends.
 TEST(FlowResults, AWindowClosedWhileItsJobWorksGoesOnceTheJobIsDone) {
-    const std::vector<std::pair<Start, vl::JobResult>> cases = {
-        {at_working_install, code_result("K7Q2-9XPM", false)},
-        {at_working_install, failed_result("hizmet başlatılamadı")},
-        {at_working_removal, vl::blank_job_result()},
+    struct Case {
+        Start start;
+        vl::JobResult result;
+        std::vector<std::string> standalone_boxes;
     };
-    for (const auto& [start, result] : cases) {
+    const std::vector<Case> cases = {
+        {at_working_install, code_result("K7Q2-9XPM", false), {}},
+        {at_working_install,
+         failed_result("hizmet başlatılamadı"),
+         {"Kurulum tamamlanamadı:\n\nhizmet başlatılamadı"}},
+        {at_working_removal, vl::blank_job_result(), {}},
+        {at_working_removal,
+         failed_result("Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı"),
+         {"Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı"}},
+        {at_working_removal,
+         make([](vl::JobResult& r) { r.removed_service_runs = true; }),
+         {"Velmoranth hizmeti hâlâ çalışıyor: bilgisayar yeniden başlatılana kadar uzaktan "
+          "erişim mümkün olabilir."}},
+    };
+    for (const auto& [start, result, standalone_boxes] : cases) {
+        SCOPED_TRACE(result.error.value_or("no error"));
         RecordingEffects fx;
         vl::UiState ui = start(fx);
         vl::on_close_box(ui, fx);
@@ -488,7 +526,9 @@ TEST(FlowResults, AWindowClosedWhileItsJobWorksGoesOnceTheJobIsDone) {
         EXPECT_EQ(fx.destroys, 0) << "the job was cut short";
         vl::on_job_result(ui, fx, result);
         EXPECT_EQ(fx.destroys, 1);
-        EXPECT_TRUE(fx.boxes.empty());
+        EXPECT_TRUE(fx.boxes.empty()) << "a box owned by the hidden window stays unseen";
+        EXPECT_EQ(fx.standalone_boxes, standalone_boxes);
+        EXPECT_FALSE(fx.standalone_box_after_destroy);
     }
 }
 

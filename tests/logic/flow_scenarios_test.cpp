@@ -210,7 +210,9 @@ TEST(Scenario, ASecondStartAsksForTheChangePageBeforeAndAfterUnlocking) {
     EXPECT_EQ(fx.shows, 2);
 }
 
-TEST(Scenario, RemovalWithAnError) {
+// A removal that failed (the service stayed registered) is tried again from the same page;
+// the page that says it is done comes only after one that worked.
+TEST(Scenario, RemovalWithAnErrorThenAgain) {
     RecordingEffects fx;
     vl::UiState ui = installer(true, true, true);
     vl::start_flow(ui, fx, false);
@@ -218,9 +220,19 @@ TEST(Scenario, RemovalWithAnError) {
     click(ui, fx, C::main_button);
     EXPECT_EQ(text(ui, C::page_title), "Kaldırılıyor…");
     EXPECT_EQ(fx.jobs, std::vector<vl::Job>{vl::job::Uninstall{}});
-    vl::on_job_result(ui, fx, failed_result("klasör kullanımda"));
-    EXPECT_EQ(fx.boxes, std::vector<Box>{(Box{"klasör kullanımda", vl::BoxIcon::Warning})});
+    vl::on_job_result(ui, fx, failed_result("Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı"));
+    EXPECT_EQ(fx.boxes, std::vector<Box>{(Box{"Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı",
+                                              vl::BoxIcon::Warning})});
+    EXPECT_EQ(ui.page, Page::WelcomePage);
+    EXPECT_EQ(text(ui, C::page_title), "Kaldırma");
+
+    click(ui, fx, C::main_button);
+    EXPECT_EQ(fx.jobs, (std::vector<vl::Job>{vl::job::Uninstall{}, vl::job::Uninstall{}}));
+    vl::on_job_result(ui, fx, vl::blank_job_result());
     EXPECT_EQ(ui.page, Page::RemovedPage);
+    EXPECT_EQ(fx.boxes, std::vector<Box>{(Box{"Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı",
+                                              vl::BoxIcon::Warning})})
+        << "the second removal worked: no further box";
     vl::on_close_box(ui, fx);
     EXPECT_EQ(fx.destroys, 1);
 }

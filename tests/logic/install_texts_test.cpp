@@ -28,19 +28,30 @@ TEST(ApiBase, ArgumentAfterTheFirstApiOrTheDefault) {
     for (const auto& c : cases) EXPECT_EQ(vl::api_base_url_from(c.args), c.want) << c.name;
 }
 
-TEST(FolderRemoval, PausesThenRemovesTheQuotedFolder) {
-    EXPECT_EQ(vl::delayed_folder_removal_script("C:\\Program Files\\Velmoranth"),
-              "ping -n 4 127.0.0.1 >nul & rmdir /s /q \"C:\\Program Files\\Velmoranth\"");
+// cmd runs the AutoRun command of the registry (HKCU\Software\Microsoft\Command Processor,
+// which the signed-in user may set) before its own unless /d comes first; the command then sits
+// in one pair of quotes that /s strips; ping is named by its full path, never searched for.
+TEST(FolderRemoval, CmdSkipsAutoRunThenPausesAndRemovesTheQuotedFolder) {
+    EXPECT_EQ(vl::delayed_folder_removal_arguments("C:\\Windows\\system32",
+                                                   "C:\\Program Files\\Velmoranth"),
+              (std::vector<std::string>{
+                  "/d", "/s", "/c",
+                  "\"\"C:\\Windows\\system32\\PING.EXE\" -n 4 127.0.0.1 >nul & rmdir /s /q "
+                  "\"C:\\Program Files\\Velmoranth\"\""}));
+    // A system folder given with its closing backslash gets no second one.
+    EXPECT_EQ(vl::delayed_folder_removal_arguments("C:\\Windows\\system32\\", "D").at(3),
+              "\"\"C:\\Windows\\system32\\PING.EXE\" -n 4 127.0.0.1 >nul & rmdir /s /q \"D\"\"");
 }
 
 // With a marker the removal runs only while the marker is there, and takes the marker last.
 TEST(FolderRemoval, AMarkerGuardsTheRemovalAndGoesAfterIt) {
-    EXPECT_EQ(
-        vl::delayed_folder_removal_script("C:\\Program Files\\Velmoranth",
-                                          "C:\\ProgramData\\Velmoranth\\kaldirma-bekliyor"),
-        "ping -n 4 127.0.0.1 >nul & if exist \"C:\\ProgramData\\Velmoranth\\kaldirma-bekliyor\" "
-        "(rmdir /s /q \"C:\\Program Files\\Velmoranth\" & del /f /q "
-        "\"C:\\ProgramData\\Velmoranth\\kaldirma-bekliyor\")");
+    const std::string marker = "C:\\ProgramData\\Velmoranth\\kaldirma-bekliyor-12-34";
+    EXPECT_EQ(vl::delayed_folder_removal_arguments("C:\\Windows\\system32",
+                                                   "C:\\Program Files\\Velmoranth", marker)
+                  .at(3),
+              "\"\"C:\\Windows\\system32\\PING.EXE\" -n 4 127.0.0.1 >nul & if exist \"" + marker +
+                  "\" (rmdir /s /q \"C:\\Program Files\\Velmoranth\" & del /f /q \"" + marker +
+                  "\")\"");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ inline const std::vector<PageFigures> page_figures = {
       {"panel_button", 202, 256, 160, 30},
       {"message_line", 32, 380, 496, 36}},
      {}},
-    {"Removed", {{"body_text", 32, 104, 496, 80}}, {}},
+    {"Removed", {{"body_text", 32, 104, 496, 80}, {"message_line", 32, 196, 496, 44}}, {}},
     {"Manager",
      {{"body_text", 32, 96, 496, 40},
       {"access_button", 32, 140, 496, 40},

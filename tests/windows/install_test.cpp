@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -35,6 +36,18 @@ std::vector<std::uint8_t> own_exe_bytes() {
     wchar_t path[MAX_PATH * 4];
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
     return read_bytes(std::wstring(path, n));
+}
+
+fs::path system_folder() {
+    wchar_t folder[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    return fs::path(std::wstring(folder, n));
+}
+
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::wstring> aside_files(const fs::path& dir) {
@@ -224,6 +237,9 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     // explorer starts the tray a moment after the installation returns; let it be up first.
     ASSERT_TRUE(wait_until([&] { return runs_from(dir / L"velmoranth-tray.exe"); }));
     ASSERT_TRUE(vl::uninstall());
+    // The delayed removal is guarded by a marker of its own while it is pending,
+    const auto markers = vl::pending_removal_markers();
+    EXPECT_EQ(markers.size(), 1u) << "the pending removal left no marker";
     EXPECT_FALSE(runs_from(dir / L"velmoranth-tray.exe")) << "the removal left the tray running";
     EXPECT_FALSE(vl::service_registered());
     EXPECT_FALSE(uninstall_key_exists());
@@ -234,6 +250,10 @@ TEST_F(Install, RemovalLeavesOnlyTheHostData) {
     // The folder goes about 3 s later, in a cmd of its own.
     EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
     EXPECT_TRUE(fs::exists(machine.host_data / L"secrets.bin"));
+    // and the command takes that marker with it once it has removed the folder.
+    EXPECT_TRUE(
+        wait_until([] { return vl::pending_removal_markers().empty(); }, std::chrono::seconds(5)))
+        << "the delayed removal left its marker, so the next installation waits for nothing";
 
     EXPECT_TRUE(vl::uninstall());  // nothing left to remove: still quiet
     EXPECT_FALSE(fs::exists(dir));
@@ -284,40 +304,118 @@ TEST_F(Install, AFolderRemovalThatNeverComesIsCalledOff) {
     expect_complete_installation();
 }
 
-// The folder removal command as cmd runs it: with its marker it removes the folder and then the
-// marker; without it (called off) it removes nothing.
-TEST_F(Install, TheDelayedFolderRemovalRunsOnlyWhileItsMarkerIsThere) {
+// The folder removal command as cmd runs it: with its own marker it removes the folder and
+// then the marker; without it (called off) it removes nothing, even while another removal's
+// marker is there.
+TEST_F(Install, TheDelayedFolderRemovalRunsOnlyWhileItsOwnMarkerIsThere) {
     fs::create_directories(dir);
     write_text(dir / L"Velmoranth.exe", "old");
-    const fs::path marker = vl::pending_removal_marker();
-    const auto removal = [&] {
-        return vl::delayed_folder_removal_script(vl::display_text(dir), vl::display_text(marker));
+    const auto removal = [&](const fs::path& marker) {
+        return vl::delayed_folder_removal_arguments(
+            vl::display_text(system_folder()), vl::display_text(dir), vl::display_text(marker));
     };
-    ASSERT_TRUE(vl::mark_pending_removal());
-    ASSERT_TRUE(vl::start_detached("cmd", {"/c", removal()}, true));
-    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir) && !fs::exists(marker); },
+    const auto marker = vl::mark_pending_removal();
+    ASSERT_TRUE(marker);
+    ASSERT_TRUE(vl::start_detached("cmd", removal(*marker), true));
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir) && !fs::exists(*marker); },
                            std::chrono::seconds(15)));
 
     fs::create_directories(dir);
     write_text(dir / L"Velmoranth.exe", "new");
-    ASSERT_TRUE(vl::start_detached("cmd", {"/c", removal()}, true));
+    const auto other = vl::mark_pending_removal();
+    ASSERT_TRUE(other);
+    ASSERT_NE(*other, *marker) << "two removals share one marker";
+    ASSERT_TRUE(vl::start_detached("cmd", removal(*marker), true));
     std::this_thread::sleep_for(std::chrono::seconds(6));
     EXPECT_TRUE(fs::exists(dir / L"Velmoranth.exe")) << "a called-off removal removed the folder";
+    EXPECT_TRUE(fs::exists(*other)) << "a removal took another removal's marker";
 }
 
-// The service stays registered, and the removal says so instead of passing for a success.
-TEST_F(Install, RemovalWithoutTheServiceProgramLeavesTheServiceAloneAndSaysSo) {
+// The removal stops where the service stays registered: the entry, the shortcuts, the manager
+// and every file stay for the next try, no delayed removal is started, and it says why.
+TEST_F(Install, RemovalWithoutTheServiceProgramKeepsEverythingAndSaysSo) {
     ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe"))));
     fs::create_directories(dir);
-    write_text(dir / L"velmoranth-tray.exe", "x");
+    write_text(dir / L"velmoranth-session.exe", "x");
+    write_text(dir / L"Velmoranth.exe", "manager");
+    vl::register_uninstall_entry(dir);
     const auto removed = vl::uninstall();
     ASSERT_FALSE(removed) << "a removal that left the service registered reported success";
     EXPECT_EQ(removed.error().line(),
               "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
               "kaldırmayı yeniden deneyin");
     EXPECT_TRUE(vl::service_registered());
-    EXPECT_FALSE(fs::exists(dir / L"velmoranth-tray.exe"));
-    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)));
+    EXPECT_TRUE(uninstall_key_exists());
+    EXPECT_TRUE(vl::pending_removal_markers().empty()) << "a delayed removal was prepared";
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_TRUE(fs::exists(dir / L"velmoranth-session.exe"));
+    EXPECT_TRUE(fs::exists(dir / L"Velmoranth.exe"));
+}
+
+// A host program whose "uninstall" never answers (ended after its time limit) leaves the
+// service registered and running: nothing the owner needs to try again is taken.
+TEST_F(Install, RemovalWhoseHostProgramHangsKeepsEntryFilesAndManager) {
+    ASSERT_TRUE(run("5813"));
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    // The service runs from its file: the hung program takes the name, the service keeps its own.
+    const fs::path program = dir / L"velmoranth-service.exe";
+    ASSERT_TRUE(MoveFileExW(program.c_str(), (dir / L"service-running.exe").c_str(), 0));
+    fs::copy_file(fixture_exe(L"hung_program.exe"), program);
+    const auto removed = vl::uninstall();
+    ASSERT_FALSE(removed) << "the removal went on past a service still registered";
+    EXPECT_EQ(removed.error().line(),
+              "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
+              "kaldırmayı yeniden deneyin: velmoranth-service.exe 120 saniyede yanıt vermedi");
+    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_TRUE(uninstall_key_exists());
+    EXPECT_TRUE(fs::exists(machine.desktop_link));
+    EXPECT_TRUE(fs::exists(dir / L"Velmoranth.exe"));
+    EXPECT_TRUE(fs::exists(dir / L"velmoranth-session.exe"));
+    EXPECT_TRUE(vl::pending_removal_markers().empty()) << "a delayed removal was prepared";
+    EXPECT_FALSE(runs_as_child(L"cmd.exe")) << "the folder was handed to the delayed removal";
+}
+
+// The host program deletes the service, but the service takes far longer to stop than anyone
+// waits: it is marked for deletion and its process still serves. The removal waits a bounded
+// time, then says that remote access may last until a restart; a reinstallation meanwhile
+// writes nothing and says what to do.
+TEST_F(Install, RemovalOfAServiceStuckStoppingSaysItRunsUntilARestart) {
+    ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe")) +
+                                      L" --stop-delay-ms 90000"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    fs::create_directories(dir);
+    write_bytes(dir / L"velmoranth-service.exe", machine.payload(vl::Payload::Service));
+    vl::register_uninstall_entry(dir);
+    const auto removed = vl::uninstall();
+    ASSERT_TRUE(removed) << removed.error().line();
+    EXPECT_TRUE(removed->service_runs_until_restart) << "a service still running passed for gone";
+    EXPECT_EQ(vl::service_presence(), vl::ServicePresence::MarkedForDeletion);
+    EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_FALSE(uninstall_key_exists());
+
+    const auto again = run("5813");
+    ASSERT_FALSE(again) << "an installation went on over a service marked for deletion";
+    EXPECT_EQ(again.error(),
+              vl::Error("Eski Velmoranth hizmeti hâlâ silinmeyi bekliyor. Açıksa Hizmetler "
+                        "penceresini kapatıp yeniden deneyin; olmazsa bilgisayarı yeniden "
+                        "başlatın.",
+                        {vl::os_error_text(ERROR_SERVICE_MARKED_FOR_DELETE)}));
+    EXPECT_FALSE(fs::exists(dir / L"velmoranth-service.exe"))
+        << "the installation wrote before the old service had gone";
+}
+
+// A service that stops within the wait is gone for good: no restart is needed.
+TEST_F(Install, RemovalOfAServiceThatStopsWithinTheWaitIsComplete) {
+    ASSERT_TRUE(register_host_service(quoted(fixture_exe(L"scripted_service.exe")) +
+                                      L" --stop-delay-ms 4000"));
+    ASSERT_TRUE(start_host_service());
+    ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+    fs::create_directories(dir);
+    write_bytes(dir / L"velmoranth-service.exe", machine.payload(vl::Payload::Service));
+    const auto removed = vl::uninstall();
+    ASSERT_TRUE(removed) << removed.error().line();
+    EXPECT_FALSE(removed->service_runs_until_restart);
 }
 
 TEST_F(Install, ProgramRunningFromTheInstallFolderCopiesNothing) {
@@ -348,6 +446,67 @@ TEST_F(Install, InstallingAgainAfterAnInterruptedInstallationCompletesIt) {
     ASSERT_TRUE(again) << again.error().line();
     EXPECT_TRUE(again->pairing_code.has_value());
     expect_complete_installation();
+}
+
+// Whether a program of this name runs as a child of the process `parent`.
+bool runs_as_child_of(DWORD parent, const wchar_t* image_name) {
+    bool found = false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        found = entry.th32ParentProcessID == parent && lower(entry.szExeFile) == lower(image_name);
+    CloseHandle(snapshot);
+    return found;
+}
+
+// A removal in a process of its own, ended at a kill point: once the service is gone (the
+// entry, the files and the folder still half there), or once its delayed folder removal runs
+// (which then removes the folder about 3 s later). Installing again completes the installation,
+// and a pending folder removal is waited for, never left to take the new files.
+TEST_F(Install, InstallingAgainAfterAnInterruptedRemovalCompletesIt) {
+    struct KillPoint {
+        const char* name;
+        std::function<bool(DWORD)> reached;
+    };
+    const KillPoint points[] = {
+        {"service gone", [](DWORD) { return !vl::service_registered(); }},
+        {"delayed removal started", [](DWORD pid) { return runs_as_child_of(pid, L"cmd.exe"); }},
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.name);
+        ASSERT_TRUE(run("5813"));
+        ASSERT_TRUE(wait_for_state(SERVICE_RUNNING));
+        Child removal(quoted(fixture_exe(L"removal_driver.exe")));
+        ASSERT_TRUE(removal.started());
+        ASSERT_TRUE(
+            wait_until([&] { return point.reached(removal.pid()); }, std::chrono::seconds(60)));
+        TerminateProcess(removal.handle(), 1);
+        removal.wait(std::chrono::seconds(5));
+
+        // The reinstallation writes nothing while the killed removal's command is pending.
+        std::atomic<bool> written_while_pending{false};
+        std::atomic<bool> done{false};
+        std::thread watch([&] {
+            while (!done) {
+                if (!vl::pending_removal_markers().empty() &&
+                    fs::exists(dir / L"velmoranth-service.exe"))
+                    written_while_pending = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const auto again = run("5813");
+        done = true;
+        watch.join();
+        ASSERT_TRUE(again) << again.error().line();
+        EXPECT_TRUE(again->pairing_code.has_value());
+        EXPECT_FALSE(written_while_pending) << "the installation wrote while a removal was pending";
+        // Long enough for a delayed removal that was not waited for to have taken the files.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        expect_complete_installation();
+    }
 }
 
 // The host service program played by the fake command line, which answers "setup" and records
@@ -486,6 +645,114 @@ TEST_F(Install, InstallAndRemovalStopTheHostProgramsAndEveryManagerCopyButItself
     std::vector<nlohmann::json> both = stops;
     both.insert(both.end(), stops.begin(), stops.end());
     EXPECT_EQ(taskkill.calls(), both);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the process shows a visible top-level window.
+bool shows_a_window(DWORD pid) {
+    struct Look {
+        DWORD pid;
+        bool found = false;
+    } look{pid};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* l = reinterpret_cast<Look*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == l->pid && IsWindowVisible(window)) l->found = true;
+            return !l->found;
+        },
+        reinterpret_cast<LPARAM>(&look));
+    return look.found;
+}
+
+// The update ends every other manager copy, since it replaces their file. One that showed the
+// owner a window (a removal, a job's message) is not ended without a word: the result says so.
+// One without a window (a manager resident with its tray listener) goes unmentioned.
+TEST_F(Install, AnUpdateThatEndsAManagerCopyShowingAWindowSaysSo) {
+    ASSERT_TRUE(run("5813"));
+    const fs::path manager = dir / L"Velmoranth.exe";
+    struct Case {
+        const wchar_t* program;
+        bool window;
+    };
+    for (const Case c : {Case{L"plain_window.exe", true}, Case{L"hung_program.exe", false}}) {
+        SCOPED_TRACE(testing::Message() << c.program);
+        fs::copy_file(fixture_exe(c.program), manager, fs::copy_options::overwrite_existing);
+        Child copy(quoted(manager));
+        ASSERT_TRUE(copy.started());
+        if (c.window) {
+            ASSERT_TRUE(wait_until([&] { return shows_a_window(copy.pid()); }));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        const auto update = run(std::nullopt);
+        ASSERT_TRUE(update) << update.error().line();
+        EXPECT_EQ(update->closed_manager_window, c.window);
+        EXPECT_TRUE(copy.wait(std::chrono::seconds(10))) << "the update left the copy running";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the starter of the delayed removal inside a job that ends its processes when its last
+// handle closes (as a scheduled task or a remote start may), closes the job once the starter has
+// exited, and gives its exit code.
+std::optional<DWORD> start_removal_in_a_kill_on_close_job(const fs::path& folder,
+                                                          bool breakaway_allowed) {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr) return std::nullopt;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE |
+        (breakaway_allowed ? JOB_OBJECT_LIMIT_BREAKAWAY_OK : 0);
+    std::optional<DWORD> code;
+    if (SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        std::wstring line =
+            quoted(fixture_exe(L"delayed_removal_starter.exe")) + L" " + quoted(folder);
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                           CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &si,
+                           &pi) ||
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                           nullptr, &si, &pi)) {
+            if (AssignProcessToJobObject(job, pi.hProcess)) {
+                ResumeThread(pi.hThread);
+                DWORD exit_code = 0;
+                if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0 &&
+                    GetExitCodeProcess(pi.hProcess, &exit_code))
+                    code = exit_code;
+            } else {
+                TerminateProcess(pi.hProcess, 99);
+            }
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+    }
+    CloseHandle(job);  // ends what is still in the job
+    return code;
+}
+
+// The delayed removal outlives the program even in a job that ends its processes with it: the
+// command is started out of the job. Where the job allows no way out, it is still started, in it.
+TEST_F(Install, TheDelayedFolderRemovalOutlivesAKillOnCloseJob) {
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "old");
+    EXPECT_EQ(start_removal_in_a_kill_on_close_job(dir, true), 0u);
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(dir); }, std::chrono::seconds(15)))
+        << "the removal was ended with the job";
+
+    fs::create_directories(dir);
+    write_text(dir / L"Velmoranth.exe", "old");
+    EXPECT_EQ(start_removal_in_a_kill_on_close_job(dir, false), 0u)
+        << "a job without breakaway stopped the removal from starting";
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ void WindowEffects::message_box(const std::string& text, BoxIcon icon) {
     MessageBoxW(window_, box_text(text).c_str(), box_caption, MB_OK | icon_flag);
 }
 
+void WindowEffects::standalone_message_box(const std::string& text) {
+    // The hidden main window cannot own it: a box it owned would stay hidden with it.
+    MessageBoxW(nullptr, box_text(text).c_str(), box_caption,
+                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
 bool WindowEffects::ask_yes_no(const std::string& text) {
     return MessageBoxW(window_, box_text(text).c_str(), box_caption,
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;

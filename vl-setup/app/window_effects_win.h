@@ -12,6 +12,7 @@ public:
 
     void start_job(const Job& job) override;
     void message_box(const std::string& text, BoxIcon icon) override;
+    void standalone_message_box(const std::string& text) override;
     bool ask_yes_no(const std::string& text) override;
     bool copy_text_to_clipboard(const std::string& text) override;
     void open_web_origin() override;

@@ -21,6 +21,9 @@ public:
     // A message box owned by the main window, caption "Velmoranth", OK button. A text that cannot
     // be converted is shown empty.
     virtual void message_box(const std::string& text, BoxIcon icon) = 0;
+    // A warning box owned by no window and brought to the foreground, for a result that comes
+    // after the main window was hidden; returns once the owner has read it.
+    virtual void standalone_message_box(const std::string& text) = 0;
     // Yes/No question box owned by the main window, caption "Velmoranth", question icon, No the
     // default button. True only when the answer is Yes.
     virtual bool ask_yes_no(const std::string& text) = 0;

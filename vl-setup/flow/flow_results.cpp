@@ -77,17 +77,38 @@ void installation_result(UiState& ui, FlowEffects& effects, const JobResult& res
     show_page(ui, ui.installed && ui.secrets_present ? Page::WelcomePage : Page::ChoosePinPage);
 }
 
-// A removal that changed nothing (not started, or another job held the machine) never shows
-// the removal page: the owner stays where the removal can be tried again.
+// A removal that failed kept everything the owner needs to try again (or changed nothing:
+// not started, or another job held the machine): after its box the owner is back where the
+// removal can be tried again, never on the page that says it is done.
 void removal_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
-    if (result.error) effects.message_box(*result.error, BoxIcon::Warning);
-    show_page(ui, result.nothing_done ? Page::WelcomePage : Page::RemovedPage);
+    if (result.error) {
+        effects.message_box(*result.error, BoxIcon::Warning);
+        set_enabled(ui, C::main_button, true);
+        show_page(ui, Page::WelcomePage);
+        return;
+    }
+    ui.last_result = result;
+    show_page(ui, Page::RemovedPage);
+}
+
+// What the owner must still hear of a job that ended after the window was hidden: its failure,
+// or a removal that left the service running.
+std::optional<std::string> unseen_result_text(const UiState& ui, const JobResult& result) {
+    if (ui.uninstall_requested) {
+        if (result.error) return *result.error;
+        if (result.removed_service_runs) return std::string(page_text::removed_service_runs_line);
+        return std::nullopt;
+    }
+    const bool success = !result.error || result.pairing_code || result.kept_setup;
+    if (!success) return "Kurulum tamamlanamadı:\n\n" + *result.error;
+    return std::nullopt;
 }
 
 }  // namespace
 
 void on_job_result(UiState& ui, FlowEffects& effects, const JobResult& result) {
     if (ui.close_after_job) {
+        if (const auto text = unseen_result_text(ui, result)) effects.standalone_message_box(*text);
         effects.destroy_window();
         return;
     }

@@ -48,6 +48,7 @@ constexpr std::array result_code = {
 };
 constexpr std::array removed = {
     Placement{C::body_text, {32, 104, 496, 80}},
+    Placement{C::message_line, {32, 196, 496, 44}},
 };
 constexpr std::array manager = {
     Placement{C::body_text, {32, 96, 496, 40}},

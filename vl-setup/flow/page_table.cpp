@@ -114,11 +114,18 @@ PageView result_view(const UiState& ui) {
         v.shown = {C::code_caption, C::code_text,   C::copy_button,
                    C::body_text,    C::code_button, C::panel_button};
     }
+    std::string message;
     if (result.error) {
-        v.texts.push_back({C::message_line, *result.error});
-        v.shown.push_back(C::message_line);
+        message = *result.error;
     } else if (result.old_service_runs) {
-        v.texts.push_back({C::message_line, page_text::old_service_runs_line});
+        message = page_text::old_service_runs_line;
+    }
+    if (result.closed_manager_window) {
+        if (!message.empty()) message += "\r\n";
+        message += page_text::closed_manager_window_line;
+    }
+    if (!message.empty()) {
+        v.texts.push_back({C::message_line, message});
         v.shown.push_back(C::message_line);
     }
     v.main_caption = ui.manager_mode ? "Kapat" : "Bitir";
@@ -126,7 +133,7 @@ PageView result_view(const UiState& ui) {
     return v;
 }
 
-PageView removed_view() {
+PageView removed_view(const UiState& ui) {
     PageView v;
     v.layout = LayoutForm::Removed;
     v.title = "Kaldırıldı";
@@ -134,6 +141,11 @@ PageView removed_view() {
                 "Velmoranth Host bu bilgisayardan kaldırıldı. Web panelinde cihazı \"Eşleştirmeyi "
                 "kaldır\" ile hesabınızdan da silebilirsiniz."}};
     v.shown = {C::body_text};
+    // The entry and the files are gone, the service's process is not: the page says so.
+    if (ui.last_result && ui.last_result->removed_service_runs) {
+        v.texts.push_back({C::message_line, page_text::removed_service_runs_line});
+        v.shown.push_back(C::message_line);
+    }
     v.main_caption = "Kapat";
     return v;
 }
@@ -234,7 +246,7 @@ PageView page_view(const UiState& ui, Page page) {
         case Page::ResultPage:
             return result_view(ui);
         case Page::RemovedPage:
-            return removed_view();
+            return removed_view(ui);
         case Page::ManagerPage:
             return manager_view(ui);
         case Page::ChangePinPage:

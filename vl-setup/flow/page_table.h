@@ -53,6 +53,13 @@ inline constexpr const char* code_caption_result = "Yeni kod al";
 // An update whose old service would not stop: its files are new, the running host is not.
 inline constexpr const char* old_service_runs_line =
     "Eski hizmet durdurulamadı: yeni sürüm bilgisayar yeniden başlatıldığında etkinleşir.";
+// A removal whose deleted service's process did not end: remote access is not gone yet.
+inline constexpr const char* removed_service_runs_line =
+    "Velmoranth hizmeti hâlâ çalışıyor: bilgisayar yeniden başlatılana kadar uzaktan erişim "
+    "mümkün olabilir.";
+// The update ended another manager copy that showed a window (a removal, a job's message).
+inline constexpr const char* closed_manager_window_line =
+    "Açık olan başka bir Velmoranth penceresi güncelleme için kapatıldı.";
 }  // namespace page_text
 
 // "Karşı taraf {origin} ..." and the clipboard text, with the product's web origin.

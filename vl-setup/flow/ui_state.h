@@ -87,7 +87,7 @@ struct UiState {
     std::string verified_pin;  // the PIN the host service last accepted
     std::string pending_pin;   // the PIN of the unlock or change job in flight
 
-    std::optional<JobResult> last_result;          // the last result that ended on ResultPage
+    std::optional<JobResult> last_result;  // the last result shown on ResultPage or RemovedPage
     std::optional<TrayStatus> latest_tray_status;  // nullopt: no status (service unreachable)
     UpdateState update_state;
 

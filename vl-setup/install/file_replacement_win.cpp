@@ -76,6 +76,9 @@ Status write_beside_and_swap(const fs::path& path, std::span<const std::uint8_t>
     if (auto free = free_for_writing(path); !free) return free;
     const fs::path beside = path.parent_path() / widen(new_file_name(file_name_text(path)));
     Status written = write(beside, bytes);
+    // MOVEFILE_WRITE_THROUGH: the rename has reached the disk when the call returns, so a power
+    // loss right after it leaves the new file, not a name pointing nowhere. No test here can cut
+    // the power, and Wine renames on the host's file system whatever this flag says.
     if (written && !MoveFileExW(beside.c_str(), path.c_str(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         written = fail(Error(last_os_error_text()));

@@ -11,6 +11,7 @@
 #include "install/icon.h"
 #include "install/layout_names.h"
 #include "install/layout_win.h"
+#include "install/open_manager_windows_win.h"
 #include "install/pending_removal_win.h"
 #include "install/service_control_win.h"
 #include "install/shortcuts_win.h"
@@ -126,6 +127,9 @@ Result<InstallResult> install_steps(bool was_installed, const std::optional<std:
     const fs::path dir = install_dir();
     const bool old_service_stopped = stop_service_for_update();
     stop_host_processes();
+    // A copy showing the owner something (the removal, a job's message) is ended too, since its
+    // file is replaced; the result then says so.
+    const bool closed_manager_window = other_manager_copy_shows_a_window();
     stop_other_manager_copies();
     if (auto s = create_install_folder(dir); !s) return fail(s.error());
     remove_leftovers(dir);
@@ -144,6 +148,7 @@ Result<InstallResult> install_steps(bool was_installed, const std::optional<std:
     if (auto s = start_service_and_wait(); !s) return fail(s.error());
     launch_tray(dir);
     setup->old_service_runs = !old_service_stopped;
+    setup->closed_manager_window = closed_manager_window;
     return setup;
 }
 

@@ -17,8 +17,9 @@ struct InstallResult {
     std::string display_code;                 // empty when setup did not run or gave none
     std::optional<std::string> pairing_code;  // absent when setup did not run or gave none
     bool kept_setup = false;                  // no PIN: the host's existing setup stays
-    bool old_service_runs = false;  // the old service did not stop: the new files take effect
-                                    // once it is restarted
+    bool old_service_runs = false;       // the old service did not stop: the new files take effect
+                                         // once it is restarted
+    bool closed_manager_window = false;  // another manager copy showing a window was ended
     bool operator==(const InstallResult&) const = default;
 };
 

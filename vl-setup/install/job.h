@@ -54,6 +54,10 @@ struct JobResult {
     bool nothing_done = false;
     // An update whose old service would not stop: it runs the old program until a restart.
     bool old_service_runs = false;
+    // A removal whose deleted service's process did not end: it serves on until a restart.
+    bool removed_service_runs = false;
+    // An installation or update that ended another manager copy whose window the owner saw.
+    bool closed_manager_window = false;
 
     bool operator==(const JobResult&) const = default;
 };

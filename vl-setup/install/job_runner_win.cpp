@@ -54,11 +54,17 @@ struct Performer {
         result.pairing_code = installed->pairing_code;
         result.kept_setup = installed->kept_setup;
         result.old_service_runs = installed->old_service_runs;
+        result.closed_manager_window = installed->closed_manager_window;
     }
     void operator()(const job::Uninstall&) {
         const auto lock = lock_or_report();
         if (!lock) return;
-        if (auto removed = uninstall(); !removed) result.error = error_line(removed.error());
+        const auto removed = uninstall();
+        if (!removed) {
+            result.error = error_line(removed.error());
+            return;
+        }
+        result.removed_service_runs = removed->service_runs_until_restart;
     }
     void operator()(const job::NewPairingCode&) {
         result.kept_setup = true;

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include <system_error>
+#include <string>
 
+#include "install/host_data_folder_win.h"
 #include "install/layout_win.h"
 #include "support/handles_win.h"
 
@@ -12,29 +13,52 @@ namespace vl {
 namespace {
 constexpr DWORD poll_pause_ms = 250;
 constexpr int most_pauses = 40;
+constexpr const wchar_t* marker_prefix = L"kaldirma-bekliyor";
 
-bool file_exists(const fs::path& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+std::wstring unique_marker_name(int attempt) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return std::wstring(marker_prefix) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(ticks + static_cast<unsigned long long>(attempt));
 }
 }  // namespace
 
-fs::path pending_removal_marker() { return secrets_file().parent_path() / L"kaldirma-bekliyor"; }
+fs::path pending_removal_folder() { return secrets_file().parent_path(); }
+
+std::vector<fs::path> pending_removal_markers() {
+    std::vector<fs::path> found;
+    const fs::path folder = pending_removal_folder();
+    WIN32_FIND_DATAW entry{};
+    const std::wstring pattern = (folder / (std::wstring(marker_prefix) + L"*")).wstring();
+    UniqueFind find(FindFirstFileW(pattern.c_str(), &entry));
+    if (!find) return found;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            found.push_back(folder / entry.cFileName);
+    } while (FindNextFileW(find.get(), &entry));
+    return found;
+}
 
 std::optional<fs::path> mark_pending_removal() {
-    const fs::path marker = pending_removal_marker();
-    std::error_code ignored;
-    fs::create_directories(marker.parent_path(), ignored);
-    UniqueFile file(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::nullopt;
-    return marker;
+    const fs::path folder = pending_removal_folder();
+    if (!create_host_data_folder(folder)) return std::nullopt;
+    // A new name every time; CREATE_NEW so that no file already there is taken for ours.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const fs::path marker = folder / unique_marker_name(attempt);
+        UniqueFile file(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return marker;
+        if (GetLastError() != ERROR_FILE_EXISTS) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void wait_for_pending_removal() {
-    const fs::path marker = pending_removal_marker();
-    for (int pause = 0; file_exists(marker); ++pause) {
+    for (int pause = 0; !pending_removal_markers().empty(); ++pause) {
         if (pause == most_pauses) {
-            DeleteFileW(marker.c_str());
+            for (const fs::path& marker : pending_removal_markers()) DeleteFileW(marker.c_str());
             return;
         }
         Sleep(poll_pause_ms);

@@ -113,6 +113,30 @@ Status wait_while_service_marked_for_deletion() {
     return {};
 }
 
+namespace {
+
+bool stopped_within_polls(SC_HANDLE service) {
+    for (int pause = 0; pause <= most_pauses; ++pause) {
+        const auto status = query_status(service);
+        if (!status || status->dwCurrentState == SERVICE_STOPPED) return true;
+        if (pause < most_pauses) Sleep(poll_pause_ms);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool wait_for_deleted_service_to_end() {
+    auto opened = open_host_service(SERVICE_QUERY_STATUS);
+    if (!opened) return true;
+    const auto status = query_status(opened->service.get());
+    if (!status || status->dwProcessId == 0) return true;
+    // Its process is what serves remote access; a service that says STOPPED may still be in it.
+    UniqueHandleValue process(OpenProcess(SYNCHRONIZE, FALSE, status->dwProcessId));
+    if (!process) return stopped_within_polls(opened->service.get());
+    return WaitForSingleObject(process.get(), most_pauses * poll_pause_ms) == WAIT_OBJECT_0;
+}
+
 // A service that is starting or running counts as started at once; one that is stopped is
 // started, and an accepted start counts too. A slow host may take long to report RUNNING, and
 // waiting for that would fail an installation that worked.

@@ -30,4 +30,9 @@ ServicePresence service_presence();
 // says what to do when it is still there.
 Status wait_while_service_marked_for_deletion();
 
+// A service marked for deletion may still be running: its program, and with it remote access,
+// goes only when its process ends. Waits for that as long as an update waits for a stop (about
+// 10 s). True when the process has ended, the service is gone or it was not running.
+bool wait_for_deleted_service_to_end();
+
 }  // namespace vl

@@ -7,15 +7,13 @@
 
 #include "host_link/host_programs.h"
 #include "host_link/service_client_win.h"
-#include "install/folder_removal.h"
+#include "install/delayed_removal_win.h"
 #include "install/host_processes_win.h"
 #include "install/layout_names.h"
 #include "install/layout_win.h"
-#include "install/pending_removal_win.h"
 #include "install/service_control_win.h"
 #include "install/shortcuts_win.h"
 #include "install/uninstall_entry_win.h"
-#include "support/command_runner_win.h"
 #include "support/running_exe_win.h"
 #include "support/text_win.h"
 
@@ -52,16 +50,6 @@ RemovedFolder& removed_folder() {
     return folder;
 }
 
-// Guarded by the pending-removal marker where it can be written, so that an installation
-// started in the meantime can wait for it or call it off.
-void start_delayed_folder_removal(const fs::path& dir) {
-    const auto marker = mark_pending_removal();
-    const auto marker_text =
-        marker ? std::optional<std::string>(display_text(*marker)) : std::nullopt;
-    (void)start_detached(
-        "cmd", {"/c", delayed_folder_removal_script(display_text(dir), marker_text)}, true);
-}
-
 Error service_still_registered(const std::optional<Error>& uninstall_failure) {
     Error error(
         "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
@@ -72,16 +60,28 @@ Error service_still_registered(const std::optional<Error>& uninstall_failure) {
 
 }  // namespace
 
-Status uninstall() {
+Result<RemovalOutcome> uninstall() {
     const fs::path dir = install_dir();
     stop_host_processes();
     stop_other_manager_copies();
-    remove_shortcuts();
-    // Without the service program the service, if any, stays registered.
+    // The service goes first: while it is registered, the entry, the manager and the files
+    // stay, so that the owner can try again from where the removal began.
     std::optional<Error> uninstall_failure;
     if (file_exists(dir / widen(host::service_program))) {
         if (auto removed = service_uninstall(dir); !removed) uninstall_failure = removed.error();
     }
+    RemovalOutcome outcome;
+    switch (service_presence()) {
+        case ServicePresence::Registered:
+            return fail(service_still_registered(uninstall_failure));
+        case ServicePresence::MarkedForDeletion:
+            // It goes once the last handle to it closes, but serves on while its process runs.
+            outcome.service_runs_until_restart = !wait_for_deleted_service_to_end();
+            break;
+        case ServicePresence::Absent:
+            break;
+    }
+    remove_shortcuts();
     remove_uninstall_entry();
     Sleep(pause_before_deleting_ms);
     for (const auto name :
@@ -89,14 +89,9 @@ Status uninstall() {
         DeleteFileW((dir / widen(name)).c_str());
     }
     // This program usually runs from the folder; cmd removes it once we have had time to exit.
-    start_delayed_folder_removal(dir);
+    (void)start_delayed_folder_removal(dir);
     removed_folder().remember(dir);
-    // One marked for deletion goes once the last handle to it closes; one still registered
-    // stays, and the owner must hear of it.
-    if (service_presence() == ServicePresence::Registered) {
-        return fail(service_still_registered(uninstall_failure));
-    }
-    return {};
+    return outcome;
 }
 
 void finish_folder_removal_at_exit() {
@@ -106,7 +101,7 @@ void finish_folder_removal_at_exit() {
     if (!exe || !path_starts_with(*exe, *dir)) return;
     // The first removal could not take this program's own file while it ran (the owner read
     // the removal page for more than a few seconds); this one runs after we have exited.
-    start_delayed_folder_removal(*dir);
+    (void)start_delayed_folder_removal(*dir);
 }
 
 }  // namespace vl

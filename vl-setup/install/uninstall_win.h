@@ -6,11 +6,19 @@
 
 namespace vl {
 
-// Best effort throughout: every step is tried whatever the others did. The one failure it
-// reports is a service still registered at the end (with the host program's own failure, if
-// any, as cause), since the owner would otherwise believe the host gone. The caller holds
-// the machine job lock.
-Status uninstall();
+struct RemovalOutcome {
+    // The service is deleted, but its process did not end within the wait: remote access may
+    // stay possible until the computer restarts.
+    bool service_runs_until_restart = false;
+};
+
+// The service goes first: the host programs are stopped and the host service program's
+// "uninstall" is run; if the service is still registered after that (not merely marked for
+// deletion), the removal stops there with an error, the installed-programs entry, the
+// shortcuts and every file kept, so that it can be tried again. Otherwise the rest is best
+// effort: every later step is tried whatever the others did. The caller holds the machine job
+// lock.
+Result<RemovalOutcome> uninstall();
 
 // At the program's end: when this process ran a removal and runs from inside the folder it
 // removed, the same delayed removal is started once more (hidden, its own process), so the

@@ -501,7 +501,8 @@ RunResult<CapturedOutput> run_with_input(const std::string& program,
 }
 
 RunResult<void> start_detached(const std::string& program,
-                               const std::vector<std::string>& arguments, bool hidden) {
+                               const std::vector<std::string>& arguments, bool hidden,
+                               std::uint32_t creation_flags) {
     const auto command_line = build_command_line(program, arguments);
     if (!command_line) return std::unexpected(launch_error(ERROR_INVALID_PARAMETER));
     const auto application = find_program(widen(program));
@@ -513,8 +514,8 @@ RunResult<void> start_detached(const std::string& program,
     const std::wstring folder = child_folder();
     // Nothing is inherited, so this needs no creation lock.
     if (!CreateProcessW(application->c_str(), line.data(), nullptr, nullptr, FALSE,
-                        hidden ? CREATE_NO_WINDOW : 0, nullptr, folder_or_null(folder), &startup,
-                        &info)) {
+                        (hidden ? CREATE_NO_WINDOW : 0) | creation_flags, nullptr,
+                        folder_or_null(folder), &startup, &info)) {
         return std::unexpected(launch_error(GetLastError()));
     }
     CloseHandle(info.hThread);

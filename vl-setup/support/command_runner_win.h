@@ -91,8 +91,10 @@ RunResult<CapturedOutput> run_with_input(const std::string& program,
                                          const RunLimits& limits = {},
                                          std::size_t input_pipe_limit = default_input_pipe_limit);
 
-// Starts the program and forgets it; CREATE_NO_WINDOW when hidden. Any error is a launch error.
+// Starts the program and forgets it; CREATE_NO_WINDOW when hidden, and any further creation
+// flags given (CREATE_BREAKAWAY_FROM_JOB, for one). Any error is a launch error.
 RunResult<void> start_detached(const std::string& program,
-                               const std::vector<std::string>& arguments, bool hidden);
+                               const std::vector<std::string>& arguments, bool hidden,
+                               std::uint32_t creation_flags = 0);
 
 }  // namespace vl
