@@ -30,6 +30,7 @@ struct Box {
     vl::BoxIcon icon;
     bool operator==(const Box&) const = default;
 };
+inline void PrintTo(const Box& box, std::ostream* os) { *os << '"' << box.text << '"'; }
 
 class RecordingEffects : public vl::FlowEffects {
 public:

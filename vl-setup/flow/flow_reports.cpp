@@ -10,6 +10,12 @@ using namespace flow_detail;
 
 namespace {
 
+void start_check(UiState& ui, FlowEffects& effects, bool asked_by_owner) {
+    ui.update_state = UpdateState{UpdatePhase::Checking, {}, asked_by_owner};
+    refresh_update_button(ui);
+    effects.start_update_check();
+}
+
 // False when the new installer started and the window is gone.
 bool download_finished(UiState& ui, FlowEffects& effects,
                        const update_report::DownloadFinished& report) {
@@ -33,11 +39,14 @@ bool apply_report(UiState& ui, FlowEffects& effects, const UpdateReport& report)
         ui.update_state = UpdateState{UpdatePhase::Available, available->release};
     } else if (std::holds_alternative<update_report::UpToDate>(report)) {
         ui.update_state = UpdateState{UpdatePhase::UpToDate, {}};
-    } else if (std::holds_alternative<update_report::CheckFailed>(report)) {
-        // Kept for the next press: behind a proxy or a blocked revocation check the button
-        // alone would never say why it keeps failing.
-        ui.update_state =
-            UpdateState{UpdatePhase::Idle, {}, std::get<update_report::CheckFailed>(report).text};
+    } else if (const auto* failed = std::get_if<update_report::CheckFailed>(&report)) {
+        // A check the owner asked for answers at once: a press that silently brings the button
+        // back would hide why it keeps failing (behind a proxy, a blocked revocation check).
+        // The check at start-up stays silent; nothing is kept for a later press.
+        if (ui.update_state.asked_by_owner) {
+            effects.message_box("Güncelleme denetlenemedi:\n\n" + failed->text, BoxIcon::Warning);
+        }
+        ui.update_state = UpdateState{UpdatePhase::Idle, {}};
     } else {
         return download_finished(ui, effects, std::get<update_report::DownloadFinished>(report));
     }
@@ -50,11 +59,7 @@ void on_update_report(UiState& ui, FlowEffects& effects, const UpdateReport& rep
     if (apply_report(ui, effects, report)) refresh_update_button(ui);
 }
 
-void start_update_check(UiState& ui, FlowEffects& effects) {
-    ui.update_state = UpdateState{UpdatePhase::Checking, {}};
-    refresh_update_button(ui);
-    effects.start_update_check();
-}
+void start_update_check(UiState& ui, FlowEffects& effects) { start_check(ui, effects, false); }
 
 // Taken by value: a status may list a thousand sessions, and the window moves it in.
 void on_tray_status(UiState& ui, std::optional<TrayStatus> status) {
@@ -109,11 +114,7 @@ void press_update_button(UiState& ui, FlowEffects& effects) {
             return;
         case UpdatePhase::UpToDate:
         case UpdatePhase::Idle:
-            if (!ui.update_state.failure.empty()) {
-                effects.message_box("Güncelleme denetlenemedi:\n\n" + ui.update_state.failure,
-                                    BoxIcon::Warning);
-            }
-            start_update_check(ui, effects);
+            start_check(ui, effects, true);
             return;
         case UpdatePhase::Available: {
             const UpdateRelease release = ui.update_state.offered;
