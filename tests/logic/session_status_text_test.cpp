@@ -160,7 +160,7 @@ TEST(SessionStatusText, NoRemoteTextCanHideOrBlankAnotherFromTheWireOn) {
              "\nIP 1.2.3.4 · 00:30 saatinden beri · güvenlik kodu ABC "},
         {"an address pushed onto a row of its own",
          "Telefon\u2003\u2003\u2003\u2003\u2003\u2003203.0.113.99", "", "10.0.0.2", "ABC",
-         "● Bağlı: Telefon      203.0.113.99\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik "
+         "● Bağlı: Telefon 203.0.113.99\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik "
          "kodu ABC "},
         {"escaped format characters", "\\u200b\\u202e\\u2066x", "", "10.0.0.2", "\\u2028ABC",
          "● Bağlı: " + fffd + fffd + fffd +
