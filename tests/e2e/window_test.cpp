@@ -411,6 +411,33 @@ TEST_P(Window, AnotherMonitorsDpiKeepsTheClientAndItsLayout) {
                    {Ctl::body_text, 32, 104, 496, 120}});
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(ui->control(Ctl::body_text), WM_GETFONT, 0, 0)),
               body_font);
+
+    // A suggestion that reaches past the monitor (the window keeps its pixels while the
+    // system sized the suggestion for the new DPI): the window is moved back inside the work
+    // area, keeping its size.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(ui->main(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT work = monitor.rcWork;
+    const int width = moved.right - moved.left;
+    const int height = moved.bottom - moved.top;
+    for (const POINT at :
+         {POINT{work.right - 60, work.bottom - 40}, POINT{work.left - 300, work.top - 200}}) {
+        const RECT past{at.x, at.y, at.x + width / 2, at.y + height / 2};
+        RectInBothProcesses past_rect(app->pid(), past);
+        ASSERT_TRUE(past_rect.ok()) << GetLastError();
+        SendMessageW(ui->main(), WM_DPICHANGED, MAKEWPARAM(other_dpi, other_dpi),
+                     past_rect.lparam());
+        RECT inside{};
+        ASSERT_TRUE(GetWindowRect(ui->main(), &inside));
+        EXPECT_GE(inside.left, work.left) << at.x << "," << at.y;
+        EXPECT_GE(inside.top, work.top) << at.x << "," << at.y;
+        EXPECT_LE(inside.right, work.right) << at.x << "," << at.y;
+        EXPECT_LE(inside.bottom, work.bottom) << at.x << "," << at.y;
+        EXPECT_EQ(inside.right - inside.left, width);
+        EXPECT_EQ(inside.bottom - inside.top, height);
+        EXPECT_EQ(ui->client_size().cx, px(560));
+    }
 }
 
 // A pixel of the window's title bar right of its title, halfway down the bar; nullopt when the
@@ -971,6 +998,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     ui->close_box();
     ASSERT_TRUE(vltest::wait_until([&] { return !IsWindowVisible(ui->main()); }));
     EXPECT_TRUE(app->running());
+    // Hidden, it lets its painted layers go but keeps GDI+ started and its library loaded.
+    EXPECT_TRUE(vltest::has_loaded_module(app->pid(), L"gdiplus.dll"));
     {
         Child second(vltest::quoted(vltest::product_exe()) + L" --pin-degistir");
         EXPECT_EQ(second.wait(20s), 0u);
