@@ -55,8 +55,8 @@ constexpr std::uint32_t normal_button = 0x1A1A29;
 constexpr std::uint32_t field = 0x0B0B13;
 constexpr std::uint32_t focus_frame = 0xE68B5CF6;
 constexpr std::uint32_t frame_border = 0x2A2A40;
-constexpr std::uint32_t muted_text = 0x8B93A7;
-constexpr std::uint32_t accent_text = 0xA5B4FC;
+constexpr std::uint32_t scroll_track = 0x606080;
+constexpr std::uint32_t scroll_thumb = 0xF1F5F9;
 
 // Sets the display DPI the next started program sees, and puts the old value back.
 class ScopedDpi {
@@ -839,6 +839,18 @@ protected:
     bool tab_stop(Ctl c) const {
         return (GetWindowLongW(ui->control(c), GWL_STYLE) & WS_TABSTOP) != 0;
     }
+    // The focus on the sessions box shows on its frame: a violet outline two pixels wide (the
+    // inner pixel of the frame's left edge), and none without the focus.
+    void expect_focus_frame(bool focused) const {
+        const int x = ui->px(32) + 1;
+        const int y = ui->px((328 + 398) / 2);
+        const vltest::Rgb seen = ui->pixel(x, y);
+        const vltest::Rgb wanted =
+            focused ? vltest::over(0xE68B5CF6, 0x0B0B13) : vltest::rgb(0x0B0B13);
+        EXPECT_LE(vltest::distance(seen, wanted), 24)
+            << (focused ? "focused" : "not focused") << ": " << seen.r << "," << seen.g << ","
+            << seen.b;
+    }
     // The colours of the sessions text's scroll bar near its top and near its bottom.
     void expect_bar(std::uint32_t top_rgb, std::uint32_t bottom_rgb) const {
         const RECT box = area_of(Ctl::sessions_text);
@@ -860,7 +872,8 @@ protected:
         EXPECT_TRUE(tab_stop(Ctl::sessions_text)) << "a text that scrolls takes the focus";
         ui->capture();
         screenshot("manager-ten-sessions");
-        expect_bar(muted_text, normal_button);  // the thumb, at the top
+        expect_bar(scroll_thumb, scroll_track);  // the thumb, at the top
+        expect_focus_frame(false);
 
         // By the keyboard: Tab reaches the box, End shows the last session.
         for (int i = 0; i < 12 && ui->focus() != Ctl::sessions_text; ++i) {
@@ -872,7 +885,8 @@ protected:
         ui->settle();
         ui->capture();
         screenshot("manager-ten-sessions-end");
-        expect_bar(normal_button, accent_text);  // the focused thumb, at the end
+        expect_bar(scroll_track, scroll_thumb);  // the thumb, at the end
+        expect_focus_frame(true);
 
         // By the wheel, over the box, whichever control has the focus.
         const RECT box = area_of(Ctl::sessions_text);
@@ -881,7 +895,7 @@ protected:
         SendMessageW(ui->main(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120 * 20), MAKELPARAM(at.x, at.y));
         ui->settle();
         ui->capture();
-        expect_bar(accent_text, normal_button);
+        expect_bar(scroll_thumb, scroll_track);
 
         // Back to none: the box is a plain text again and the page as before.
         simulate_sessions(0);

@@ -47,7 +47,8 @@ TEST(LiveStatus, NewSessionsRefreshOnlyTheSessionsText) {
     vl::on_tray_status(ui, one_session(true, "Dizüstü"));
     EXPECT_EQ(ui.latest_tray_status, one_session(true, "Dizüstü"));
     EXPECT_EQ(text(ui, C::sessions_text),
-              "● Bağlı: Dizüstü\nIP 198.51.100.4 · 00:00 saatinden beri · güvenlik kodu 123 456");
+              "● Bağlı: Dizüstü\nIP 198.51.100.4 · 00:00 saatinden beri · "
+              "güvenlik\u00A0kodu\u00A0123\u00A0456");
     EXPECT_EQ(text(ui, C::note_text), "not yeniden kurulmadı");  // no page switch
 }
 

@@ -2,10 +2,9 @@
 // WM_GETOBJECT and handed out again at every later one, with the window's current name.
 #include <windows.h>
 // After windows.h, which they need.
+#include <gtest/gtest.h>
 #include <oleacc.h>
 #include <psapi.h>
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
@@ -63,12 +62,12 @@ private:
 // One question as a reader asks it: WM_GETOBJECT, then the answer claimed. Null when there was
 // no object of ours.
 IAccessible* ask(HWND window) {
-    const LRESULT answer =
-        SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(static_cast<DWORD>(OBJID_CLIENT)));
+    const LRESULT answer = SendMessageW(window, WM_GETOBJECT, 0,
+                                        static_cast<LPARAM>(static_cast<DWORD>(OBJID_CLIENT)));
     if (answer <= 0) return nullptr;
     IAccessible* object = nullptr;
-    if (FAILED(ObjectFromLresult(answer, __uuidof(IAccessible), 0,
-                                 reinterpret_cast<void**>(&object))))
+    if (FAILED(
+            ObjectFromLresult(answer, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object))))
         return nullptr;
     return object;
 }
@@ -140,8 +139,8 @@ TEST(AccessibleObject, OneObjectPerWindowAnswersEveryQuestionAndMemoryStaysFlat)
             const std::string name = name_of(object);
             object->Release();
             if (!same || name != "Velmoranth — Kurulum") {
-                ADD_FAILURE() << "question " << i << (same ? "" : ": another object")
-                              << ", name \"" << name << "\"";
+                ADD_FAILURE() << "question " << i << (same ? "" : ": another object") << ", name \""
+                              << name << "\"";
                 return;
             }
         }
@@ -155,8 +154,7 @@ TEST(AccessibleObject, OneObjectPerWindowAnswersEveryQuestionAndMemoryStaysFlat)
     const SIZE_T after = private_bytes();
     const std::size_t system_cost = growth_of_system_answers(window.get(), questions);
     EXPECT_LT(after, before + system_cost + 1'000'000)
-        << "before " << before << ", after " << after << ", the system's own cost "
-        << system_cost;
+        << "before " << before << ", after " << after << ", the system's own cost " << system_cost;
 
     // A new name is read from the same object, and an empty one leaves the system's own.
     vl::set_accessible_name(window.get(), "Velmoranth — PIN belirleyin");

@@ -90,6 +90,11 @@ void on_command_message(WindowSession& s, WPARAM wparam, LPARAM lparam) {
         }
         return;  // a PIN box never clicks
     }
+    if (source == Control::sessions_text) {
+        if (code == scrolling_text_focus_changed)
+            invalidate_frames(s.parts, s.ui.controls.framed_areas);
+        return;
+    }
     if (code != BN_CLICKED) return;
     drive(s, [&] { on_command(s.ui, s.effects, id); });
 }
