@@ -326,6 +326,26 @@ TEST(UpdateButton, TheStartUpCheckFailsSilentlyAndThePressOnlyChecks) {
     EXPECT_EQ(ui.update_state, (vl::UpdateState{UpdatePhase::Checking, {}, true}));
 }
 
+// While the box is open it has the focus, and a live status handled then reads the focus as
+// nobody's: the button still gets it back, whether the system left the focus on it while it was
+// disabled (Windows) or took it away (Wine).
+TEST(UpdateButton, AStatusWhileTheBoxIsOpenDoesNotKeepTheFocusFromTheButton) {
+    for (const bool focus_stays_on_disabled : {true, false}) {
+        SCOPED_TRACE(focus_stays_on_disabled ? "focus left on the disabled button" : "focus lost");
+        RecordingEffects fx;
+        auto ui = manager_with_focus_on_update(fx);
+        click(ui, fx, C::update_button);
+        if (focus_stays_on_disabled) vl::take_real_focus(ui.controls, C::update_button);
+        fx.while_box_is_open = [&] {
+            vl::take_real_focus(ui.controls, std::nullopt);
+            vl::on_tray_status(ui, vl::TrayStatus{{}, true});
+        };
+        vl::on_update_report(ui, fx, vl::update_report::CheckFailed{why});
+        ASSERT_EQ(fx.boxes.size(), 1u);
+        EXPECT_EQ(ui.controls.focus, C::update_button);
+    }
+}
+
 // The owner moved on during the check: the control they chose keeps the focus after the box.
 TEST(UpdateButton, AfterTheBoxAControlTheOwnerChoseMeanwhileKeepsTheFocus) {
     RecordingEffects fx;

@@ -1,4 +1,6 @@
 // Update reports, live status from the tray pipe, the show-manager request and the first page.
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "flow/flow_internal.h"
@@ -14,6 +16,19 @@ void start_check(UiState& ui, FlowEffects& effects, bool asked_by_owner) {
     ui.update_state = UpdateState{UpdatePhase::Checking, {}, asked_by_owner};
     refresh_update_button(ui);
     effects.start_update_check();
+}
+
+// The box holds the focus while it is open, and a status handled meanwhile reads the focus
+// from there: afterwards the focus is where it was (on the same page), and the button still
+// gets it back.
+void show_check_failure(UiState& ui, FlowEffects& effects, const std::string& why) {
+    const Page page = ui.page;
+    const std::optional<Control> focus = ui.controls.focus;
+    const std::optional<Control> to_return = ui.controls.focus_to_return;
+    effects.message_box("Güncelleme denetlenemedi:\n\n" + why, BoxIcon::Warning);
+    if (ui.page != page) return;  // a page shown meanwhile placed the focus itself
+    ui.controls.focus = focus;
+    ui.controls.focus_to_return = to_return;
 }
 
 // False when the new installer started and the window is gone.
@@ -43,9 +58,7 @@ bool apply_report(UiState& ui, FlowEffects& effects, const UpdateReport& report)
         // A check the owner asked for answers at once: a press that silently brings the button
         // back would hide why it keeps failing (behind a proxy, a blocked revocation check).
         // The check at start-up stays silent; nothing is kept for a later press.
-        if (ui.update_state.asked_by_owner) {
-            effects.message_box("Güncelleme denetlenemedi:\n\n" + failed->text, BoxIcon::Warning);
-        }
+        if (ui.update_state.asked_by_owner) show_check_failure(ui, effects, failed->text);
         ui.update_state = UpdateState{UpdatePhase::Idle, {}};
     } else {
         return download_finished(ui, effects, std::get<update_report::DownloadFinished>(report));
