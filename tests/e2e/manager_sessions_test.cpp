@@ -180,10 +180,10 @@ TEST_F(ManagerSessions, FollowsTheServicesSessionsAccessAndStop) {
                                   "9051-33"};
     const std::string first_entry =
         "● Bağlı: ayse@example.com — Ayşe'nin telefonu\nIP 192.0.2.7 · " +
-        local_clock(first.started_at) + " saatinden beri · güvenlik kodu 482 177";
+        local_clock(first.started_at) + " saatinden beri · güvenlik\u00A0kodu\u00A0482\u00A0177";
     const std::string second_entry = "● Bağlı: Telefon\nIP 198.51.100.23 · " +
                                      local_clock(second.started_at) +
-                                     " saatinden beri · güvenlik kodu 905 1-33";
+                                     " saatinden beri · güvenlik\u00A0kodu\u00A0905\u00A01-33";
 
     simulate_sessions({first});
     if (HasFatalFailure()) return;

@@ -97,12 +97,13 @@ protected:
         ASSERT_EQ(ui->focus(), wanted);
     }
 
-    // The top edge of a normal-style button is drawn in the focus outline colour.
+    // The top edge of a normal-style button is drawn in the focus outline colour, two pixels
+    // deep (a one-pixel outline is hard to see).
     bool outlined(Ctl button) const {
         const RECT r = ui->place(button);
         const int x = (r.left + r.right) / 2;
         const vltest::Rgb focus_outline = vltest::over(0xDC8B5CF6, 0x11111B);
-        return vltest::distance(ui->pixel(x, r.top), focus_outline) <= 24 ||
+        return vltest::distance(ui->pixel(x, r.top), focus_outline) <= 24 &&
                vltest::distance(ui->pixel(x, r.top + 1), focus_outline) <= 24;
     }
 

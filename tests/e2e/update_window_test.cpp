@@ -73,4 +73,31 @@ TEST_F(UpdateWindow, ServerServingOtherBytesIsRefusedAndTheButtonOffersACheck) {
     EXPECT_TRUE(fs::is_empty(install / L"guncelleme"));
 }
 
+// No manifest on the server: the check at the manager's start fails without a word, and a check
+// the owner presses for says why at once; after OK the focus is back on the button.
+TEST_F(UpdateWindow, APressedCheckThatFailsSaysWhyAndTheStartUpCheckDoesNot) {
+    const std::string pin = "5830";
+    install_host(pin);
+    if (HasFatalFailure()) return;
+    open_manager_until_offer(pin, "Güncellemeleri denetle");
+    if (HasFatalFailure()) return;
+    ui->settle();
+    EXPECT_EQ(vltest::find_message_box(app->pid()), nullptr) << "the start-up check spoke";
+
+    ui->click(Ctl::update_button);
+    HWND box = nullptr;
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return (box = vltest::find_message_box(app->pid())) != nullptr; }, 60s));
+    const std::string text = vltest::message_box_text(box);
+    EXPECT_TRUE(text.starts_with("Güncelleme denetlenemedi:\n\nsunucuya ulaşılamadı (")) << text;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(vltest::wait_until(
+        [&] { return ui->text(Ctl::update_button) == "Güncellemeleri denetle"; }, 10s))
+        << ui->text(Ctl::update_button);
+    EXPECT_TRUE(ui->enabled(Ctl::update_button));
+    EXPECT_TRUE(vltest::wait_until([&] { return ui->focus() == Ctl::update_button; }, 5s))
+        << "the focus is not back on the button";
+    EXPECT_EQ(vltest::find_message_box(app->pid()), nullptr);
+}
+
 }  // namespace

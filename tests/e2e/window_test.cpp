@@ -55,8 +55,8 @@ constexpr std::uint32_t normal_button = 0x1A1A29;
 constexpr std::uint32_t field = 0x0B0B13;
 constexpr std::uint32_t focus_frame = 0xE68B5CF6;
 constexpr std::uint32_t frame_border = 0x2A2A40;
-constexpr std::uint32_t muted_text = 0x8B93A7;
-constexpr std::uint32_t accent_text = 0xA5B4FC;
+constexpr std::uint32_t scroll_track = 0x606080;
+constexpr std::uint32_t scroll_thumb = 0xF1F5F9;
 
 // Sets the display DPI the next started program sees, and puts the old value back.
 class ScopedDpi {
@@ -411,6 +411,33 @@ TEST_P(Window, AnotherMonitorsDpiKeepsTheClientAndItsLayout) {
                    {Ctl::body_text, 32, 104, 496, 120}});
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(ui->control(Ctl::body_text), WM_GETFONT, 0, 0)),
               body_font);
+
+    // A suggestion that reaches past the monitor (the window keeps its pixels while the
+    // system sized the suggestion for the new DPI): the window is moved back inside the work
+    // area, keeping its size.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(ui->main(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT work = monitor.rcWork;
+    const int width = moved.right - moved.left;
+    const int height = moved.bottom - moved.top;
+    for (const POINT at :
+         {POINT{work.right - 60, work.bottom - 40}, POINT{work.left - 300, work.top - 200}}) {
+        const RECT past{at.x, at.y, at.x + width / 2, at.y + height / 2};
+        RectInBothProcesses past_rect(app->pid(), past);
+        ASSERT_TRUE(past_rect.ok()) << GetLastError();
+        SendMessageW(ui->main(), WM_DPICHANGED, MAKEWPARAM(other_dpi, other_dpi),
+                     past_rect.lparam());
+        RECT inside{};
+        ASSERT_TRUE(GetWindowRect(ui->main(), &inside));
+        EXPECT_GE(inside.left, work.left) << at.x << "," << at.y;
+        EXPECT_GE(inside.top, work.top) << at.x << "," << at.y;
+        EXPECT_LE(inside.right, work.right) << at.x << "," << at.y;
+        EXPECT_LE(inside.bottom, work.bottom) << at.x << "," << at.y;
+        EXPECT_EQ(inside.right - inside.left, width);
+        EXPECT_EQ(inside.bottom - inside.top, height);
+        EXPECT_EQ(ui->client_size().cx, px(560));
+    }
 }
 
 // A pixel of the window's title bar right of its title, halfway down the bar; nullopt when the
@@ -812,6 +839,18 @@ protected:
     bool tab_stop(Ctl c) const {
         return (GetWindowLongW(ui->control(c), GWL_STYLE) & WS_TABSTOP) != 0;
     }
+    // The focus on the sessions box shows on its frame: a violet outline two pixels wide (the
+    // inner pixel of the frame's left edge), and none without the focus.
+    void expect_focus_frame(bool focused) const {
+        const int x = ui->px(32) + 1;
+        const int y = ui->px((328 + 398) / 2);
+        const vltest::Rgb seen = ui->pixel(x, y);
+        const vltest::Rgb wanted =
+            focused ? vltest::over(0xE68B5CF6, 0x0B0B13) : vltest::rgb(0x0B0B13);
+        EXPECT_LE(vltest::distance(seen, wanted), 24)
+            << (focused ? "focused" : "not focused") << ": " << seen.r << "," << seen.g << ","
+            << seen.b;
+    }
     // The colours of the sessions text's scroll bar near its top and near its bottom.
     void expect_bar(std::uint32_t top_rgb, std::uint32_t bottom_rgb) const {
         const RECT box = area_of(Ctl::sessions_text);
@@ -833,7 +872,8 @@ protected:
         EXPECT_TRUE(tab_stop(Ctl::sessions_text)) << "a text that scrolls takes the focus";
         ui->capture();
         screenshot("manager-ten-sessions");
-        expect_bar(muted_text, normal_button);  // the thumb, at the top
+        expect_bar(scroll_thumb, scroll_track);  // the thumb, at the top
+        expect_focus_frame(false);
 
         // By the keyboard: Tab reaches the box, End shows the last session.
         for (int i = 0; i < 12 && ui->focus() != Ctl::sessions_text; ++i) {
@@ -845,7 +885,8 @@ protected:
         ui->settle();
         ui->capture();
         screenshot("manager-ten-sessions-end");
-        expect_bar(normal_button, accent_text);  // the focused thumb, at the end
+        expect_bar(scroll_track, scroll_thumb);  // the thumb, at the end
+        expect_focus_frame(true);
 
         // By the wheel, over the box, whichever control has the focus.
         const RECT box = area_of(Ctl::sessions_text);
@@ -854,7 +895,7 @@ protected:
         SendMessageW(ui->main(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120 * 20), MAKELPARAM(at.x, at.y));
         ui->settle();
         ui->capture();
-        expect_bar(accent_text, normal_button);
+        expect_bar(scroll_thumb, scroll_track);
 
         // Back to none: the box is a plain text again and the page as before.
         simulate_sessions(0);
@@ -971,6 +1012,8 @@ TEST_P(Journey, InstallManageAndRemove) {
     ui->close_box();
     ASSERT_TRUE(vltest::wait_until([&] { return !IsWindowVisible(ui->main()); }));
     EXPECT_TRUE(app->running());
+    // Hidden, it lets its painted layers go but keeps GDI+ started and its library loaded.
+    EXPECT_TRUE(vltest::has_loaded_module(app->pid(), L"gdiplus.dll"));
     {
         Child second(vltest::quoted(vltest::product_exe()) + L" --pin-degistir");
         EXPECT_EQ(second.wait(20s), 0u);

@@ -30,6 +30,7 @@ struct Box {
     vl::BoxIcon icon;
     bool operator==(const Box&) const = default;
 };
+inline void PrintTo(const Box& box, std::ostream* os) { *os << '"' << box.text << '"'; }
 
 class RecordingEffects : public vl::FlowEffects {
 public:
@@ -39,8 +40,10 @@ public:
     bool service_is_registered = false;
     bool secrets_are_present = false;
     vl::Status installer_start;  // success unless set to an error
-    // Runs while the question is open, as messages the window handles meanwhile do.
+    // Run while the question or the message box is open, as messages the window handles
+    // meanwhile do.
     std::function<void()> while_asking;
+    std::function<void()> while_box_is_open;
 
     // What the flow asked for, in order of kind.
     std::vector<vl::Job> jobs;
@@ -63,6 +66,7 @@ public:
     void start_job(const vl::Job& job) override { jobs.push_back(job); }
     void message_box(const std::string& text, vl::BoxIcon icon) override {
         boxes.push_back({text, icon});
+        if (while_box_is_open) while_box_is_open();
     }
     void standalone_message_box(const std::string& text) override {
         standalone_boxes.push_back(text);

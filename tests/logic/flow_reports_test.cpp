@@ -1,6 +1,9 @@
 // Live status from the tray pipe, the show-manager request of a second start, and update reports.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "flow/flow.h"
 #include "logic/flow_fake.h"
 
@@ -44,7 +47,8 @@ TEST(LiveStatus, NewSessionsRefreshOnlyTheSessionsText) {
     vl::on_tray_status(ui, one_session(true, "Dizüstü"));
     EXPECT_EQ(ui.latest_tray_status, one_session(true, "Dizüstü"));
     EXPECT_EQ(text(ui, C::sessions_text),
-              "● Bağlı: Dizüstü\nIP 198.51.100.4 · 00:00 saatinden beri · güvenlik kodu 123 456");
+              "● Bağlı: Dizüstü\nIP 198.51.100.4 · 00:00 saatinden beri · "
+              "güvenlik\u00A0kodu\u00A0123\u00A0456");
     EXPECT_EQ(text(ui, C::note_text), "not yeniden kurulmadı");  // no page switch
 }
 
@@ -223,29 +227,134 @@ TEST(UpdateReports, DownloadFailureAndStartFailureAreReported) {
     EXPECT_EQ(fx.destroys, 0);
 }
 
-// The reason of a failed check is kept: the next press shows it, then checks again. A check
-// that did not fail leaves nothing to show.
-TEST(UpdateButton, APressAfterAFailedCheckShowsWhyThenChecksAgain) {
-    RecordingEffects fx;
-    auto ui = unlocked_manager(fx);
-    fx = RecordingEffects{};
-    const std::string why =
-        "sunucuya ulaşılamadı (curl: (35) schannel: next InitializeSecurityContext failed: "
-        "CRYPT_E_NO_REVOCATION_CHECK (0x80092012))";
-    vl::on_update_report(ui, fx, vl::update_report::CheckFailed{why});
-    EXPECT_TRUE(fx.boxes.empty());  // nothing pops up by itself
-    EXPECT_EQ(text(ui, C::update_button), "Güncellemeleri denetle");
+const std::string why =
+    "sunucuya ulaşılamadı (curl: (35) schannel: next InitializeSecurityContext failed: "
+    "CRYPT_E_NO_REVOCATION_CHECK (0x80092012))";
 
+// A manager whose start-up check has ended up to date, the focus on the update button as the
+// owner's Tab or click puts it there.
+vl::UiState manager_with_focus_on_update(RecordingEffects& fx) {
+    auto ui = unlocked_manager(fx);
+    vl::on_update_report(ui, fx, vl::update_report::UpToDate{});
+    vl::take_real_focus(ui.controls, C::update_button);
+    fx = RecordingEffects{};
+    return ui;
+}
+
+// A check the owner pressed for answers a failure at once, and the focus goes back to the
+// button; nothing is kept for the next press.
+TEST(UpdateButton, APressedCheckThatFailsSaysWhyAtOnceAndGivesTheFocusBack) {
+    RecordingEffects fx;
+    auto ui = manager_with_focus_on_update(fx);
     click(ui, fx, C::update_button);
+    EXPECT_EQ(fx.update_checks, 1);
+    EXPECT_TRUE(fx.boxes.empty());
+    EXPECT_EQ(ui.controls.focus, std::nullopt);  // the disabled button cannot hold it
+
+    vl::on_update_report(ui, fx, vl::update_report::CheckFailed{why});
     ASSERT_EQ(fx.boxes.size(), 1u);
     EXPECT_EQ(fx.boxes[0], (Box{"Güncelleme denetlenemedi:\n\n" + why, vl::BoxIcon::Warning}));
-    EXPECT_EQ(fx.update_checks, 1);
-    EXPECT_EQ(ui.update_state, (vl::UpdateState{UpdatePhase::Checking, {}, {}}));
+    EXPECT_EQ(ui.update_state, (vl::UpdateState{UpdatePhase::Idle, {}}));
+    EXPECT_EQ(text(ui, C::update_button), "Güncellemeleri denetle");
+    EXPECT_TRUE(enabled(ui, C::update_button));
+    EXPECT_EQ(ui.controls.focus, C::update_button);
 
-    vl::on_update_report(ui, fx, vl::update_report::UpToDate{});
+    // The next press only checks again: the earlier failure is not shown a second time.
     click(ui, fx, C::update_button);
     EXPECT_EQ(fx.boxes.size(), 1u);
     EXPECT_EQ(fx.update_checks, 2);
+}
+
+// Which checks end in a message box: only a failed one the owner pressed for, while the window
+// is open.
+TEST(UpdateButton, OnlyAFailedCheckTheOwnerAwaitsShowsABox) {
+    struct Case {
+        const char* name;
+        std::function<void(vl::UiState&, RecordingEffects&)> start;  // from an up-to-date manager
+        vl::UpdateReport report;
+        std::vector<Box> boxes;
+    };
+    const auto press = [](vl::UiState& ui, RecordingEffects& fx) {
+        click(ui, fx, C::update_button);
+    };
+    const Box failed{"Güncelleme denetlenemedi:\n\n" + why, vl::BoxIcon::Warning};
+    const Case cases[] = {
+        {"pressed, failed", press, vl::update_report::CheckFailed{why}, {failed}},
+        {"pressed, up to date", press, vl::update_report::UpToDate{}, {}},
+        {"pressed, available", press, vl::update_report::Available{release}, {}},
+        {"pressed, then the window closed",
+         [&](vl::UiState& ui, RecordingEffects& fx) {
+             press(ui, fx);
+             click(ui, fx, C::main_button);  // "Kapat" hides the manager
+         },
+         vl::update_report::CheckFailed{why},
+         {}},
+        {"pressed, then another page",
+         [&](vl::UiState& ui, RecordingEffects& fx) {
+             press(ui, fx);
+             click(ui, fx, C::change_pin_button);
+         },
+         vl::update_report::CheckFailed{why},
+         {failed}},
+        {"started as at start-up",
+         [](vl::UiState& ui, RecordingEffects& fx) { vl::start_update_check(ui, fx); },
+         vl::update_report::CheckFailed{why},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingEffects fx;
+        auto ui = manager_with_focus_on_update(fx);
+        c.start(ui, fx);
+        vl::on_update_report(ui, fx, c.report);
+        EXPECT_EQ(fx.boxes, c.boxes);
+    }
+}
+
+// The check at the manager's start stays silent, and leaves nothing for the first press.
+TEST(UpdateButton, TheStartUpCheckFailsSilentlyAndThePressOnlyChecks) {
+    RecordingEffects fx;
+    auto ui = unlocked_manager(fx);
+    fx = RecordingEffects{};
+    vl::on_update_report(ui, fx, vl::update_report::CheckFailed{why});
+    EXPECT_TRUE(fx.boxes.empty());
+    EXPECT_EQ(text(ui, C::update_button), "Güncellemeleri denetle");
+
+    click(ui, fx, C::update_button);
+    EXPECT_TRUE(fx.boxes.empty());
+    EXPECT_EQ(fx.update_checks, 1);
+    EXPECT_EQ(ui.update_state, (vl::UpdateState{UpdatePhase::Checking, {}, true}));
+}
+
+// While the box is open it has the focus, and a live status handled then reads the focus as
+// nobody's: the button still gets it back, whether the system left the focus on it while it was
+// disabled (Windows) or took it away (Wine).
+TEST(UpdateButton, AStatusWhileTheBoxIsOpenDoesNotKeepTheFocusFromTheButton) {
+    for (const bool focus_stays_on_disabled : {true, false}) {
+        SCOPED_TRACE(focus_stays_on_disabled ? "focus left on the disabled button" : "focus lost");
+        RecordingEffects fx;
+        auto ui = manager_with_focus_on_update(fx);
+        click(ui, fx, C::update_button);
+        if (focus_stays_on_disabled) vl::take_real_focus(ui.controls, C::update_button);
+        fx.while_box_is_open = [&] {
+            vl::take_real_focus(ui.controls, std::nullopt);
+            vl::on_tray_status(ui, vl::TrayStatus{{}, true});
+        };
+        vl::on_update_report(ui, fx, vl::update_report::CheckFailed{why});
+        ASSERT_EQ(fx.boxes.size(), 1u);
+        EXPECT_EQ(ui.controls.focus, C::update_button);
+    }
+}
+
+// The owner moved on during the check: the control they chose keeps the focus after the box.
+TEST(UpdateButton, AfterTheBoxAControlTheOwnerChoseMeanwhileKeepsTheFocus) {
+    RecordingEffects fx;
+    auto ui = manager_with_focus_on_update(fx);
+    click(ui, fx, C::update_button);
+    vl::take_real_focus(ui.controls, C::code_button);
+    vl::on_update_report(ui, fx, vl::update_report::CheckFailed{why});
+    EXPECT_EQ(fx.boxes.size(), 1u);
+    EXPECT_EQ(ui.controls.focus, C::code_button);
 }
 
 TEST(UpdateButton, WhatAPressDoesInEachState) {
@@ -267,7 +376,7 @@ TEST(UpdateButton, WhatAPressDoesInEachState) {
     vl::on_update_report(ui, fx, vl::update_report::CheckFailed{"x"});
     click(ui, fx, C::update_button);
     EXPECT_EQ(fx.update_checks, 2);
-    fx.boxes.clear();  // the failure's reason (its own test below)
+    fx.boxes.clear();  // the pressed check's failure (its own tests above)
 
     vl::on_update_report(ui, fx, vl::update_report::Available{release});
     click(ui, fx, C::update_button);

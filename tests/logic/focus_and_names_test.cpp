@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/flow.h"
+#include "flow/flow_internal.h"
 #include "logic/flow_fake.h"
 
 namespace {
@@ -198,6 +199,38 @@ TEST(FocusReturn, TheFocusStaysWithAControlTheNextPageStillShows) {
     vl::take_real_focus(ui.controls, C::code_button);
     vl::on_job_result(ui, fx, access_reply(vl::RemoteAccess::On));  // ManagerPage rebuilt
     EXPECT_EQ(ui.controls.focus, C::code_button);
+}
+
+// The control waiting for the focus gets it only once it is shown and enabled: a hidden one
+// would hold the keys unseen, a disabled one would swallow them. The pages never enable a
+// control they hide, so the rule is tried on the model itself, with each pair of flags.
+TEST(FocusReturn, TheFocusGoesBackOnlyToAControlThatIsShownAndEnabled) {
+    struct Case {
+        bool shown;
+        bool enabled;
+        std::optional<C> focus;
+    };
+    const Case cases[] = {
+        {true, true, C::update_button},
+        {false, true, std::nullopt},
+        {true, false, std::nullopt},
+        {false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shown " << c.shown << ", enabled " << c.enabled);
+        RecordingEffects fx;
+        vl::UiState ui = unlocked_manager(fx);
+        vl::on_update_report(ui, fx, vl::update_report::UpToDate{});
+        vl::take_real_focus(ui.controls, C::update_button);
+        click(ui, fx, C::update_button);  // "Denetleniyor…", disabled
+        ASSERT_EQ(ui.controls.focus_to_return, C::update_button);
+        ui.controls[C::update_button].shown = c.shown;
+        ui.controls[C::update_button].enabled = c.enabled;
+        vl::flow_detail::return_focus(ui);
+        EXPECT_EQ(ui.controls.focus, c.focus);
+        EXPECT_EQ(ui.controls.focus_to_return,
+                  c.focus ? std::nullopt : std::optional<C>(C::update_button));
+    }
 }
 
 }  // namespace

@@ -484,7 +484,8 @@ TEST(PageTable, ManagerSessionsTextUsesTheLocalClock) {
     ui.latest_tray_status = vl::TrayStatus{{session}, true};
     vl::show_page(ui, Page::ManagerPage);
     EXPECT_EQ(text(ui, C::sessions_text),
-              "● Bağlı: Telefon\nIP 203.0.113.7 · 00:30 saatinden beri · güvenlik kodu abc def");
+              "● Bağlı: Telefon\nIP 203.0.113.7 · 00:30 saatinden beri · "
+              "güvenlik\u00A0kodu\u00A0abc\u00A0def");
 }
 
 }  // namespace

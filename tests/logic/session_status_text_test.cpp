@@ -50,20 +50,23 @@ TEST(SessionStatusText, OneEntryPerSession) {
     };
     const Case cases[] = {
         {session("Telefon", "", "10.0.0.2", dec22_2130_utc, "ABCDEF"),
-         "\xE2\x97\x8F Bağlı: Telefon\nIP 10.0.0.2 \xC2\xB7 00:30 saatinden beri \xC2\xB7 güvenlik "
-         "kodu ABC DEF"},
+         "\xE2\x97\x8F Bağlı: Telefon\nIP 10.0.0.2 \xC2\xB7 00:30 saatinden beri \xC2\xB7 "
+         "güvenlik\u00A0"
+         "kodu\u00A0ABC\u00A0DEF"},
         {session("Laptop", "ayse@example.com", "fe80::1", dec22_0630_utc, "12"),
-         "● Bağlı: ayse@example.com — Laptop\nIP fe80::1 · 09:30 saatinden beri · güvenlik kodu "
-         "12 "},
+         "● Bağlı: ayse@example.com — Laptop\nIP fe80::1 · 09:30 saatinden beri · "
+         "güvenlik\u00A0kodu\u00A0"
+         "12\u00A0"},
         {session("X", "", "1.2.3.4", dec22_0630_utc + 59'999, "123"),
-         "● Bağlı: X\nIP 1.2.3.4 · 09:30 saatinden beri · güvenlik kodu 123 "},
+         "● Bağlı: X\nIP 1.2.3.4 · 09:30 saatinden beri · güvenlik\u00A0kodu\u00A0123\u00A0"},
         {session("X", "", "1.2.3.4", dec22_0630_utc - 6 * 3'600'000 - 30 * 60'000 - 1, ""),
-         "● Bağlı: X\nIP 1.2.3.4 · 02:59 saatinden beri · güvenlik kodu  "},
+         "● Bağlı: X\nIP 1.2.3.4 · 02:59 saatinden beri · güvenlik\u00A0kodu\u00A0\u00A0"},
         // A cut inside a character moves on to the character's end.
         {session("X", "", "1.2.3.4", dec22_0630_utc,
                  "AB\xC3\xA7"
                  "D"),
-         "● Bağlı: X\nIP 1.2.3.4 · 09:30 saatinden beri · güvenlik kodu AB\xC3\xA7 D"},
+         "● Bağlı: X\nIP 1.2.3.4 · 09:30 saatinden beri · "
+         "güvenlik\u00A0kodu\u00A0AB\xC3\xA7\u00A0D"},
     };
     for (const Case& c : cases) EXPECT_EQ(text_for({c.info}), c.expected) << c.info.sas;
 }
@@ -72,8 +75,10 @@ TEST(SessionStatusText, EntriesKeepTheirOrderJoinedByCrLf) {
     const auto first = session("Telefon", "", "10.0.0.2", dec22_2130_utc, "ABCDEF");
     const auto second = session("Laptop", "a@b.c", "10.0.0.3", dec22_0630_utc, "XYZ123");
     const std::string expected =
-        "● Bağlı: Telefon\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik kodu ABC DEF\r\n"
-        "● Bağlı: a@b.c — Laptop\nIP 10.0.0.3 · 09:30 saatinden beri · güvenlik kodu XYZ 123";
+        "● Bağlı: Telefon\nIP 10.0.0.2 · 00:30 saatinden beri · "
+        "güvenlik\u00A0kodu\u00A0ABC\u00A0DEF\r\n"
+        "● Bağlı: a@b.c — Laptop\nIP 10.0.0.3 · 09:30 saatinden beri · "
+        "güvenlik\u00A0kodu\u00A0XYZ\u00A0123";
     EXPECT_EQ(text_for({first, second}), expected);
     // Shown even while connecting is switched off.
     EXPECT_EQ(text_for({first, second}, false), expected);
@@ -106,10 +111,12 @@ TEST(SessionStatusText, WhatTheRemoteSideWritesCannotHideOrMoveTheOtherLines) {
         const auto lines = lines_of(text_for({first, second}));
         ASSERT_EQ(lines.size(), 4u) << text;
         EXPECT_TRUE(lines[0].starts_with("● Bağlı: ")) << lines[0];
-        EXPECT_EQ(lines[1], "IP 10.0.0.2 · 00:30 saatinden beri · güvenlik kodu ABC DEF");
+        EXPECT_EQ(lines[1],
+                  "IP 10.0.0.2 · 00:30 saatinden beri · güvenlik\u00A0kodu\u00A0ABC\u00A0DEF");
         EXPECT_EQ(lines[2], "● Bağlı: Laptop");
         EXPECT_TRUE(lines[3].starts_with("IP ")) << lines[3];
-        EXPECT_NE(lines[3].find(" · 09:30 saatinden beri · güvenlik kodu "), std::string::npos)
+        EXPECT_NE(lines[3].find(" · 09:30 saatinden beri · güvenlik\u00A0kodu\u00A0"),
+                  std::string::npos)
             << lines[3];
         for (const std::string& line : lines) {
             EXPECT_EQ(line.find('\0'), std::string::npos);
@@ -142,7 +149,7 @@ TEST(SessionStatusText, NoRemoteTextCanHideOrBlankAnotherFromTheWireOn) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::string second =
         "\r\n● Bağlı: Laptop\nIP 10.0.0.3 · 09:30 saatinden beri · "
-        "güvenlik kodu XYZ 123";
+        "güvenlik\u00A0kodu\u00A0XYZ\u00A0123";
     struct Case {
         const char* name;
         std::string label, email, ip, sas;
@@ -151,22 +158,22 @@ TEST(SessionStatusText, NoRemoteTextCanHideOrBlankAnotherFromTheWireOn) {
     const Case cases[] = {
         {"lone surrogates in every field", "\\ud800", "a\\udc00", "10.0.0.\\ud83d", "AB\\udfffCD",
          "● Bağlı: a" + fffd + " — " + fffd + "\nIP 10.0.0." + fffd +
-             " · 00:30 saatinden beri · güvenlik kodu AB" + fffd + " CD"},
+             " · 00:30 saatinden beri · güvenlik\u00A0kodu\u00A0AB" + fffd + "\u00A0CD"},
         {"an empty-looking label", "\u200B\u200F\u2060\uFEFF\u061C", "", "10.0.0.2", "ABC",
          "● Bağlı: " + fffd + fffd + fffd + fffd + fffd +
-             "\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik kodu ABC "},
+             "\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik\u00A0kodu\u00A0ABC\u00A0"},
         {"Hangul fillers for a label", "\u115F\u3164\u1160\uFFA0", "", "1.2.3.4", "ABC",
          "● Bağlı: " + fffd + fffd + fffd + fffd +
-             "\nIP 1.2.3.4 · 00:30 saatinden beri · güvenlik kodu ABC "},
+             "\nIP 1.2.3.4 · 00:30 saatinden beri · güvenlik\u00A0kodu\u00A0ABC\u00A0"},
         {"an address pushed onto a row of its own",
          "Telefon\u2003\u2003\u2003\u2003\u2003\u2003203.0.113.99", "", "10.0.0.2", "ABC",
-         "● Bağlı: Telefon      203.0.113.99\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik "
-         "kodu ABC "},
+         "● Bağlı: Telefon 203.0.113.99\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik\u00A0"
+         "kodu\u00A0ABC\u00A0"},
         {"escaped format characters", "\\u200b\\u202e\\u2066x", "", "10.0.0.2", "\\u2028ABC",
          "● Bağlı: " + fffd + fffd + fffd +
-             "x\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik "
-             "kodu " +
-             fffd + " ABC"},
+             "x\nIP 10.0.0.2 · 00:30 saatinden beri · güvenlik\u00A0"
+             "kodu\u00A0" +
+             fffd + "\u00A0ABC"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(status_text_from_wire(c.label, c.email, c.ip, c.sas), c.first_entry + second)

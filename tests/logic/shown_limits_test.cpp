@@ -57,9 +57,10 @@ std::string shown_ip(const std::string& ip) {
 std::string shown_security_code(const std::string& sas) {
     vl::ActiveSessionInfo session = plain_session();
     session.sas = sas;
-    std::string code = between(sessions_text(session), "güvenlik kodu ", "");
-    // The code is shown in two parts, a space after its third character.
-    if (code.size() > 3 && code[3] == ' ') code.erase(3, 1);
+    std::string code = between(sessions_text(session), "güvenlik\u00A0kodu\u00A0", "");
+    // The code is shown in two parts, a non-breaking space after its third character.
+    const std::string join = "\u00A0";
+    if (code.size() > 3 && code.compare(3, join.size(), join) == 0) code.erase(3, join.size());
     return code;
 }
 

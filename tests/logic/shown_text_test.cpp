@@ -47,8 +47,9 @@ TEST(ShownText, HidingAndReorderingCharactersBecomeVisibleAndLongTextsEndInAnEll
          "a" + fffd + "z" + fffd},
         {"invalid UTF-8", "a\xFF\xC3(", 32, "a" + fffd + fffd + "("},
         // Format characters: invisible, or reordering what follows.
-        {"zero width space, joiners, marks", "a\u200Bb\u200Cc\u200Dd\u200Ee\u200Ff", 32,
-         "a" + fffd + "b" + fffd + "c" + fffd + "d" + fffd + "e" + fffd + "f"},
+        {"zero width space and marks; joiners between letters stay",
+         "a\u200Bb\u200Cc\u200Dd\u200Ee\u200Ff", 32,
+         "a" + fffd + "b\u200Cc\u200Dd" + fffd + "e" + fffd + "f"},
         {"word joiner to the last invisible operator", "\u2060\u2061\u2064\u206A\u206F", 32,
          fffd + fffd + fffd + fffd + fffd},
         {"byte order mark inside a text", "Tele\uFEFFfon", 32, "Tele" + fffd + "fon"},
@@ -66,7 +67,7 @@ TEST(ShownText, HidingAndReorderingCharactersBecomeVisibleAndLongTextsEndInAnEll
          "a b c d e f g h i"},
         {"em spaces before an address",
          "Telefon\u2003\u2003\u2003\u2003\u2003\u2003\u2003\u2003203.0.113.99", 32,
-         "Telefon        203.0.113.99"},
+         "Telefon 203.0.113.99"},
         // The bound counts characters, not bytes.
         {"exactly the bound", "abcde", 5, "abcde"},
         {"one past the bound", "abcdef", 5, "abcd…"},
@@ -88,6 +89,61 @@ TEST(ShownText, EveryControlCharacterBecomesTheReplacementCharacter) {
         EXPECT_EQ(shown(kept), "a" + utf8(kept) + "z") << int(kept);
     }
     EXPECT_EQ(shown(u'\u00A0'), "a z");  // the first after the range: a space, shown plain
+}
+
+// The joiners shape what stands on both sides of them and stay there; alone, at an end or
+// beside a blank they only hide, as do the characters that draw blank and a variation selector
+// with nothing visible to select for. A run of spaces shows as one.
+TEST(ShownText, JoinersAndSelectorsStayOnlyBesideWhatTheyShapeAndSpacesShowOnce) {
+    const std::string zwj = "\u200D";
+    const std::string zwnj = "\u200C";
+    const std::string man = "\U0001F468";
+    const std::string laptop = "\U0001F4BB";
+    const std::string white_flag = "\U0001F3F3";
+    const std::string rainbow = "\U0001F308";
+    const std::string emoji_style = "\uFE0F";
+    const Case cases[] = {
+        // Between two visible characters the joiners stay.
+        {"technologist", man + zwj + laptop, 32, man + zwj + laptop},
+        {"a skin tone before the joiner", man + "\U0001F3FD" + zwj + laptop, 32,
+         man + "\U0001F3FD" + zwj + laptop},
+        {"rainbow flag: a selector before the joiner", white_flag + emoji_style + zwj + rainbow, 32,
+         white_flag + emoji_style + zwj + rainbow},
+        {"Persian word with a non-joiner", "\u0645\u06CC" + zwnj + "\u062E\u0648\u0627\u0647\u0645",
+         32, "\u0645\u06CC" + zwnj + "\u062E\u0648\u0627\u0647\u0645"},
+        // Anywhere else they are replaced.
+        {"joiner alone", zwj, 32, fffd},
+        {"non-joiner at the start", zwnj + "Telefon", 32, fffd + "Telefon"},
+        {"joiner at the end", "Telefon" + zwj, 32, "Telefon" + fffd},
+        {"joiner before a space", "a" + zwj + " b", 32, "a" + fffd + " b"},
+        {"joiner after a space", "a " + zwnj + "b", 32, "a " + fffd + "b"},
+        {"two joiners in a row", "a" + zwj + zwj + "b", 32, "a" + fffd + fffd + "b"},
+        {"joiner beside a control", "a" + zwj + "\x01", 32, "a" + fffd + fffd},
+        {"joiner beside a blank-drawing character", "\u2800" + zwj + "b", 32, fffd + fffd + "b"},
+        {"joiner after a selector that has no base", emoji_style + zwj + "b", 32,
+         fffd + fffd + "b"},
+        // Characters that draw blank.
+        {"Braille blank", "\u2800\u2800", 32, fffd + fffd},
+        {"combining grapheme joiner", "a\u034Fb", 32, "a" + fffd + "b"},
+        {"Khmer inherent vowels", "\u17B4\u17B5", 32, fffd + fffd},
+        // Variation selectors: kept after a visible character, replaced where nothing is visible
+        // before them.
+        {"text and emoji style after a base", "\u2764\uFE0F \u2764\uFE0E", 32,
+         "\u2764\uFE0F \u2764\uFE0E"},
+        {"an ideographic variant after its base", "\u845B\U000E0100", 32, "\u845B\U000E0100"},
+        {"selectors alone", "\uFE0E\uFE0F\U000E0100", 32, fffd + fffd + fffd},
+        {"selector at the start", "\uFE0Fa", 32, fffd + "a"},
+        {"selector after a space", "a \uFE0F", 32, "a " + fffd},
+        {"selector after a selector", "a\uFE0F\uFE0F", 32, "a\uFE0F" + fffd},
+        {"Mongolian selector alone", "\u180B", 32, fffd},
+        // Spaces: a run shows as one, whatever spaces it is made of.
+        {"a run of plain spaces", "Tele     fon", 32, "Tele fon"},
+        {"spaces only", "          ", 32, " "},
+        {"mixed spaces", "a \u00A0\u3000\u2003 b", 32, "a b"},
+        {"spaces around a replacement stay one each", "a  \x01  b", 32, "a " + fffd + " b"},
+        {"the bound counts the spaces shown", "a" + std::string(100, ' ') + "bcdef", 5, "a bc…"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vl::shown_text(c.text, c.max), c.shown) << c.name;
 }
 
 }  // namespace

@@ -60,4 +60,53 @@ TEST(WindowFrame, TheWindowIsCentredOnTheWorkAreaNotTheWholeMonitor) {
     }
 }
 
+// After a move to another monitor the window lies inside that monitor's work area: moved in as
+// little as it takes, and at the work area's left or top edge where it is larger.
+TEST(WindowFrame, AfterAMonitorChangeTheWindowLiesInsideTheWorkArea) {
+    struct Case {
+        const char* name;
+        vl::ScreenRect work;
+        vl::ScreenRect suggested;
+        vl::ScreenRect place;
+    };
+    const vl::ScreenRect laptop{0, 0, 1366, 728};  // 1366 x 768 with a 40 px taskbar below
+    const Case cases[] = {
+        {"already inside: unchanged", laptop, {100, 50, 700, 570}, {100, 50, 700, 570}},
+        {"exactly the work area", laptop, {0, 0, 1366, 728}, {0, 0, 1366, 728}},
+        {"past the right edge", laptop, {1000, 50, 1600, 570}, {766, 50, 1366, 570}},
+        {"past the bottom, behind the taskbar",
+         laptop,
+         {100, 500, 700, 1020},
+         {100, 208, 700, 728}},
+        {"past the left and top edges", laptop, {-300, -40, 300, 480}, {0, 0, 600, 520}},
+        {"wider and taller than the work area: at its top left",
+         laptop,
+         {200, 100, 1880, 1300},
+         {0, 0, 1680, 1200}},
+        {"from a 200 % screen, 1136 x 990: moved in, top at the work area's",
+         laptop,
+         {400, 100, 1536, 1090},
+         {230, 0, 1366, 990}},
+        {"taller only: top at the work area's, left moved in",
+         laptop,
+         {900, 300, 1500, 1300},
+         {766, 0, 1366, 1000}},
+        {"wider only: left at the work area's, top kept",
+         laptop,
+         {50, 100, 1450, 600},
+         {0, 100, 1400, 600}},
+        {"a second monitor left of and above the first",
+         {-1920, -300, 0, 780},
+         {-700, 500, -100, 1020},
+         {-700, 260, -100, 780}},
+        {"a work area beside a taskbar on the left",
+         {62, 0, 1920, 1080},
+         {0, 100, 600, 620},
+         {62, 100, 662, 620}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vl::inside_work_area(c.work, c.suggested), c.place) << c.name;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // Helpers shared by the Windows tests: build locations, scoped environment variables, private
 // temporary folders and child processes that end when the test does.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <cstdint>
@@ -184,6 +186,21 @@ bool wait_until(Pred pred, std::chrono::milliseconds timeout = std::chrono::seco
         std::this_thread::sleep_for(poll);
     }
     return pred();
+}
+
+// Whether the process has the module of this file name (letter case aside) loaded now.
+inline bool has_loaded_module(DWORD pid, const wchar_t* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &entry); more && !found;
+         more = Module32NextW(snapshot, &entry)) {
+        found = lstrcmpiW(entry.szModule, name) == 0;
+    }
+    CloseHandle(snapshot);
+    return found;
 }
 
 // Top-level windows of the given class and title that belong to the process.

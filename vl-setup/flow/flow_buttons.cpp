@@ -218,6 +218,9 @@ void close_request(UiState& ui, FlowEffects& effects) {
     if (ui.manager_mode && ui.manager_unlocked && ui.page != Page::WorkingPage) {
         effects.hide_window();
         ui.notice.clear();
+        // Closed, the window awaits no answer: a failure of the check under way stays silent
+        // rather than popping up over other programs.
+        ui.update_state.asked_by_owner = false;
         show_page(ui, Page::ManagerPage);  // the next showing starts there
         return;
     }

@@ -1,4 +1,6 @@
 // Update reports, live status from the tray pipe, the show-manager request and the first page.
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "flow/flow_internal.h"
@@ -9,6 +11,25 @@ namespace vl {
 using namespace flow_detail;
 
 namespace {
+
+void start_check(UiState& ui, FlowEffects& effects, bool asked_by_owner) {
+    ui.update_state = UpdateState{UpdatePhase::Checking, {}, asked_by_owner};
+    refresh_update_button(ui);
+    effects.start_update_check();
+}
+
+// The box holds the focus while it is open, and a status handled meanwhile reads the focus
+// from there: afterwards the focus is where it was (on the same page), and the button still
+// gets it back.
+void show_check_failure(UiState& ui, FlowEffects& effects, const std::string& why) {
+    const Page page = ui.page;
+    const std::optional<Control> focus = ui.controls.focus;
+    const std::optional<Control> to_return = ui.controls.focus_to_return;
+    effects.message_box("Güncelleme denetlenemedi:\n\n" + why, BoxIcon::Warning);
+    if (ui.page != page) return;  // a page shown meanwhile placed the focus itself
+    ui.controls.focus = focus;
+    ui.controls.focus_to_return = to_return;
+}
 
 // False when the new installer started and the window is gone.
 bool download_finished(UiState& ui, FlowEffects& effects,
@@ -33,11 +54,12 @@ bool apply_report(UiState& ui, FlowEffects& effects, const UpdateReport& report)
         ui.update_state = UpdateState{UpdatePhase::Available, available->release};
     } else if (std::holds_alternative<update_report::UpToDate>(report)) {
         ui.update_state = UpdateState{UpdatePhase::UpToDate, {}};
-    } else if (std::holds_alternative<update_report::CheckFailed>(report)) {
-        // Kept for the next press: behind a proxy or a blocked revocation check the button
-        // alone would never say why it keeps failing.
-        ui.update_state =
-            UpdateState{UpdatePhase::Idle, {}, std::get<update_report::CheckFailed>(report).text};
+    } else if (const auto* failed = std::get_if<update_report::CheckFailed>(&report)) {
+        // A check the owner asked for answers at once: a press that silently brings the button
+        // back would hide why it keeps failing (behind a proxy, a blocked revocation check).
+        // The check at start-up stays silent; nothing is kept for a later press.
+        if (ui.update_state.asked_by_owner) show_check_failure(ui, effects, failed->text);
+        ui.update_state = UpdateState{UpdatePhase::Idle, {}};
     } else {
         return download_finished(ui, effects, std::get<update_report::DownloadFinished>(report));
     }
@@ -50,11 +72,7 @@ void on_update_report(UiState& ui, FlowEffects& effects, const UpdateReport& rep
     if (apply_report(ui, effects, report)) refresh_update_button(ui);
 }
 
-void start_update_check(UiState& ui, FlowEffects& effects) {
-    ui.update_state = UpdateState{UpdatePhase::Checking, {}};
-    refresh_update_button(ui);
-    effects.start_update_check();
-}
+void start_update_check(UiState& ui, FlowEffects& effects) { start_check(ui, effects, false); }
 
 // Taken by value: a status may list a thousand sessions, and the window moves it in.
 void on_tray_status(UiState& ui, std::optional<TrayStatus> status) {
@@ -109,11 +127,7 @@ void press_update_button(UiState& ui, FlowEffects& effects) {
             return;
         case UpdatePhase::UpToDate:
         case UpdatePhase::Idle:
-            if (!ui.update_state.failure.empty()) {
-                effects.message_box("Güncelleme denetlenemedi:\n\n" + ui.update_state.failure,
-                                    BoxIcon::Warning);
-            }
-            start_update_check(ui, effects);
+            start_check(ui, effects, true);
             return;
         case UpdatePhase::Available: {
             const UpdateRelease release = ui.update_state.offered;

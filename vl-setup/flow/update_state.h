@@ -12,12 +12,14 @@ enum class UpdatePhase { Checking, UpToDate, Available, Downloading, Idle };
 struct UpdateState {
     UpdatePhase phase = UpdatePhase::Checking;  // the window starts checking
     UpdateRelease offered;                      // meaningful only while phase is Available
-    std::string failure;  // why the last check failed (Idle only); the next press shows it
+    // The running check was started by the owner's press (Checking only): its failure is
+    // shown at once. The check at start-up stays silent.
+    bool asked_by_owner = false;
 
-    // The window starts checking; most states carry no failure.
+    // The window starts checking, unasked.
     UpdateState(UpdatePhase p = UpdatePhase::Checking, UpdateRelease release = {},
-                std::string why = {})
-        : phase(p), offered(std::move(release)), failure(std::move(why)) {}
+                bool asked = false)
+        : phase(p), offered(std::move(release)), asked_by_owner(asked) {}
     bool operator==(const UpdateState&) const = default;
 };
 

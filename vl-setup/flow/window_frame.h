@@ -34,4 +34,10 @@ struct MonitorArea {
 // hides behind the taskbar.
 ScreenRect centred_window(const MonitorArea& area, int width, int height);
 
+// The window's outer rectangle moved, as little as it takes, to lie inside the work area (after
+// a move to another monitor, where the system's suggestion may reach past it). Along an axis
+// where the window is larger than the work area, its left or top edge goes to the work area's,
+// so that the caption and the start of each row stay in sight. The size never changes.
+ScreenRect inside_work_area(const ScreenRect& work, const ScreenRect& window);
+
 }  // namespace vl

@@ -11,7 +11,10 @@ namespace {
 constexpr const char* nobody_connected_text = "Şu an kimse bağlı değil.";
 constexpr const char* nobody_and_closed_text = "Kimse bağlı değil — bağlanılma kapalı.";
 constexpr const char* connected_prefix = "● Bağlı: ";
-constexpr const char* since_text = " saatinden beri · güvenlik kodu ";
+// The blanks that hold "güvenlik kodu" and the code's two parts together are non-breaking, so
+// that a long line wraps before them: the owner reads the code out whole, beside its name.
+constexpr const char* since_text = " saatinden beri · güvenlik\u00A0kodu\u00A0";
+constexpr const char* code_parts_join = "\u00A0";
 
 // The most characters shown of each text the remote side chose, so that the label stays on
 // its line and the address, time and code on theirs below it.
@@ -40,7 +43,7 @@ std::string split_security_code(const std::string& sas) {
     std::size_t cut = sas.size() < 3 ? sas.size() : 3;
     while (cut < sas.size() && is_continuation_byte(sas[cut])) ++cut;
     std::string parts = sas.substr(0, cut);
-    parts += ' ';
+    parts += code_parts_join;
     parts += sas.substr(cut);
     return parts;
 }

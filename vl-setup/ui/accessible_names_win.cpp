@@ -15,11 +15,16 @@ namespace vl {
 
 namespace {
 
-// A window given a name of ours; child controls also keep the procedure they had.
+class NamedAccessible;
+
+// A window given a name of ours; child controls also keep the procedure they had. The window's
+// accessible object is made at the first WM_GETOBJECT and answers every later one: a new
+// object per question would pile up unclaimed in a reader that asks often.
 struct NamedWindow {
     HWND window = nullptr;
     std::wstring name;
     WNDPROC original = nullptr;
+    NamedAccessible* object = nullptr;  // one reference, held for the life of the process
 };
 
 // Touched on the window thread only, where WM_GETOBJECT arrives.
@@ -93,6 +98,9 @@ public:
         *name = make_bstr(name_.c_str());
         return *name != nullptr ? S_OK : E_OUTOFMEMORY;
     }
+    // The window's name changed; readers that hold the object read the new one (on the window
+    // thread, where the object is called, like every other call here).
+    void rename(std::wstring name) { name_ = std::move(name); }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         return inner_->get_accParent(parent);
     }
@@ -163,25 +171,34 @@ private:
     LONG references_ = 1;
 };
 
-// The named client object of the window, handed over as WM_GETOBJECT's answer; nullopt when
-// the system's object cannot be made (oleacc missing), so the default handling applies.
-std::optional<LRESULT> named_client_object(HWND window, const std::wstring& name, WPARAM wparam) {
+// The window's named client object, made once; null when the system's object cannot be made
+// (oleacc missing), so the default handling applies.
+NamedAccessible* object_of(NamedWindow& named) {
+    if (named.object != nullptr) return named.object;
     static const auto create_standard = system_function<decltype(&CreateStdAccessibleObject)>(
         L"oleacc.dll", "CreateStdAccessibleObject");
+    if (create_standard == nullptr) return nullptr;
+    ComPtr<IAccessible> standard;
+    if (FAILED(
+            create_standard(named.window, OBJID_CLIENT, __uuidof(IAccessible), standard.put()))) {
+        return nullptr;
+    }
+    named.object = new (std::nothrow) NamedAccessible(standard.get(), named.name);
+    return named.object;
+}
+
+// The named client object handed over as WM_GETOBJECT's answer; nullopt where the default
+// handling applies.
+std::optional<LRESULT> named_client_object(NamedWindow& named, WPARAM wparam) {
     static const auto result_from_object =
         system_function<decltype(&LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
     // Handing an object to another process needs COM on this thread; it stays for the process.
     static const bool com = SUCCEEDED(initialize_com());
-    if (create_standard == nullptr || result_from_object == nullptr || !com) return std::nullopt;
-
-    ComPtr<IAccessible> standard;
-    if (FAILED(create_standard(window, OBJID_CLIENT, __uuidof(IAccessible), standard.put()))) {
-        return std::nullopt;
-    }
-    auto* named = new (std::nothrow) NamedAccessible(standard.get(), name);
-    if (named == nullptr) return std::nullopt;
-    const LRESULT answer = result_from_object(__uuidof(IAccessible), wparam, named);
-    named->Release();  // the answer holds its own reference
+    if (result_from_object == nullptr || !com) return std::nullopt;
+    NamedAccessible* object = object_of(named);
+    if (object == nullptr) return std::nullopt;
+    // The answer holds a reference of its own, which the reader's claim takes over.
+    const LRESULT answer = result_from_object(__uuidof(IAccessible), wparam, object);
     if (FAILED(static_cast<HRESULT>(answer))) return std::nullopt;
     return answer;
 }
@@ -189,9 +206,9 @@ std::optional<LRESULT> named_client_object(HWND window, const std::wstring& name
 std::optional<LRESULT> answer_for(HWND window, WPARAM wparam, LPARAM lparam) {
     // The object id arrives as a 32-bit value in lParam.
     if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) return std::nullopt;
-    const NamedWindow* named = find_named(window);
+    NamedWindow* named = find_named(window);
     if (named == nullptr || named->name.empty()) return std::nullopt;
-    return named_client_object(window, named->name, wparam);
+    return named_client_object(*named, wparam);
 }
 
 LRESULT CALLBACK named_control_proc(HWND control, UINT message, WPARAM wparam,
@@ -220,6 +237,7 @@ void set_accessible_name(HWND window, const std::string& name) {
     std::wstring wide = widen(name);
     if (wide == named->name) return;
     named->name = std::move(wide);
+    if (named->object != nullptr) named->object->rename(named->name);
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 

@@ -2,7 +2,8 @@
 // Names a screen reader cannot learn from the controls themselves: the window's
 // "Velmoranth — <page title>" and each PIN box's own label. The window and the PIN boxes answer
 // WM_GETOBJECT for their client object with the system's standard object, wrapped so that its
-// name is ours; everything else (role, state, value, focus, children) stays the system's.
+// name is ours; everything else (role, state, value, focus, children) stays the system's. Each
+// window has one such object, made at the first question and handed out at every later one.
 // Used on the window thread only.
 #include <windows.h>
 

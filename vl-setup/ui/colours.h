@@ -26,6 +26,10 @@ inline constexpr std::uint32_t accent_button_end = 0x8B5CF6;
 inline constexpr std::uint32_t accent_button_pressed_start = 0x4F46E5;
 inline constexpr std::uint32_t accent_button_pressed_end = 0x7C3AED;
 inline constexpr std::uint32_t accent_button_focus_outline = 0xC8C4B5FD;
+// The sessions box's scroll bar: a track 3.2:1 against the field around it, and a thumb in the
+// bright text colour, 5.5:1 against the track.
+inline constexpr std::uint32_t scroll_track = 0x606080;
+inline constexpr std::uint32_t scroll_thumb = bright_text;
 
 inline constexpr std::uint8_t opaque = 0xFF;
 inline constexpr std::uint8_t disabled_alpha = 0x6E;

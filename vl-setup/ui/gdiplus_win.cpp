@@ -14,7 +14,6 @@ struct StartupInput {
 };
 
 using Startup = Status(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
-using Shutdown = void(WINAPI*)(ULONG_PTR);
 
 // gdiplus.dll as loaded now. Used by the window's thread only (and, before the window exists,
 // by the thread that starts GDI+ beside its creation).
@@ -52,7 +51,7 @@ bool find_all(HMODULE m, Api& a) {
            find(m, a.draw_path, "GdipDrawPath");
 }
 
-// Loads the library (from the system folder only) and starts GDI+ once per load, version 1
+// Loads the library (from the system folder only) and starts GDI+ once, version 1
 // with its background thread and external codecs. A failure is not reported: painting then
 // falls back to what GDI can do.
 Loaded& started() {
@@ -76,14 +75,5 @@ const Api* api() {
 }
 
 void start() { started(); }
-
-void stop() {
-    Loaded& s = loaded();
-    if (s.module == nullptr) return;
-    Shutdown shutdown = nullptr;
-    if (s.started && find(s.module, shutdown, "GdiplusShutdown")) shutdown(s.token);
-    FreeLibrary(s.module);
-    s = Loaded{};
-}
 
 }  // namespace vl::gdiplus

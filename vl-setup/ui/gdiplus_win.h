@@ -45,15 +45,12 @@ struct Api {
 };
 
 // The functions, or null when gdiplus.dll or one of them is missing. GDI+ is started first if
-// it is not (again) running.
+// it is not running yet.
 const Api* api();
 
 // Starts GDI+ (version 1, with its background thread and external codecs) unless it runs; the
-// result is not reported.
+// result is not reported. Once loaded and started, gdiplus.dll stays loaded and GDI+ started
+// until the process ends: nothing shuts it down explicitly.
 void start();
-
-// Shuts GDI+ down and lets the library go (a hidden window needs neither); api() and start()
-// bring both back. No GDI+ object may be alive.
-void stop();
 
 }  // namespace vl::gdiplus

@@ -7,7 +7,6 @@
 #include "host_link/status_text_win.h"
 #include "ui/accessible_names_win.h"
 #include "ui/apply_model_win.h"
-#include "ui/gdiplus_win.h"
 #include "ui/scrolling_text_win.h"
 #include "ui/window_messages.h"
 #include "ui/window_paint_win.h"
@@ -91,6 +90,11 @@ void on_command_message(WindowSession& s, WPARAM wparam, LPARAM lparam) {
         }
         return;  // a PIN box never clicks
     }
+    if (source == Control::sessions_text) {
+        if (code == scrolling_text_focus_changed)
+            invalidate_frames(s.parts, s.ui.controls.framed_areas);
+        return;
+    }
     if (code != BN_CLICKED) return;
     drive(s, [&] { on_command(s.ui, s.effects, id); });
 }
@@ -134,13 +138,13 @@ bool handle_with_session(WindowSession& s, UINT message, WPARAM wparam, LPARAM l
             answer = 1;
             return true;
         case WM_SHOWWINDOW:
-            // Hidden, the window may stay resident for days: its painted layers (a few MB)
-            // and GDI+ with the libraries it brings are let go, and come back at the next
-            // paint.
+            // Hidden, the window may stay resident for days: its painted layers (a few MB) are
+            // let go, and come back at the next paint. GDI+ stays started for the life of the
+            // process: shutting it down while its background thread or another module may still
+            // use it is not safe, and it is never shut down explicitly.
             if (wparam == FALSE) {
                 s.background.clear();
                 s.buttons.clear();
-                gdiplus::stop();
             }
             return false;
         case WM_DRAWITEM:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "flow/layout_table.h"
 #include "support/text_win.h"
 #include "ui/colours.h"
 #include "ui/gdiplus_win.h"
@@ -45,8 +46,26 @@ gp::Brush* make_brush(const gp::Api& api, const FillStyle& fill, float x, float 
 
 }  // namespace
 
+namespace {
+
+// A closed path of four quarter arcs of diameter d around (x, y, w, h).
+bool rounded_path(const gp::Api& api, gp::Path** path, float x, float y, float w, float h,
+                  float d) {
+    if (api.create_path(gp::fill_mode_alternate, path) != 0) return false;
+    api.add_path_arc(*path, x, y, d, d, 180.0f, 90.0f);
+    api.add_path_arc(*path, x + w - d, y, d, d, 270.0f, 90.0f);
+    api.add_path_arc(*path, x + w - d, y + h - d, d, d, 0.0f, 90.0f);
+    api.add_path_arc(*path, x, y + h - d, d, d, 90.0f, 90.0f);
+    api.close_path_figure(*path);
+    return true;
+}
+
+}  // namespace
+
+int focus_outline_width(float scale) { return std::max(2, dip(2.0f, scale)); }
+
 void fill_rounded_rect(HDC dc, const RECT& rect, float radius, const FillStyle& fill, bool outline,
-                       std::uint32_t outline_argb) {
+                       std::uint32_t outline_argb, int outline_width) {
     const gp::Api* api = gp::api();
     if (api == nullptr) return;
     Owned owned{*api};
@@ -60,16 +79,23 @@ void fill_rounded_rect(HDC dc, const RECT& rect, float radius, const FillStyle& 
     const float h = static_cast<float>(rect.bottom - rect.top - 1);
     const float d = std::max(std::min({2.0f * radius, w, h}), 1.0f);
 
-    if (api->create_path(gp::fill_mode_alternate, &owned.path) != 0) return;
-    api->add_path_arc(owned.path, x, y, d, d, 180.0f, 90.0f);
-    api->add_path_arc(owned.path, x + w - d, y, d, d, 270.0f, 90.0f);
-    api->add_path_arc(owned.path, x + w - d, y + h - d, d, d, 0.0f, 90.0f);
-    api->add_path_arc(owned.path, x, y + h - d, d, d, 90.0f, 90.0f);
-    api->close_path_figure(owned.path);
-
+    if (!rounded_path(*api, &owned.path, x, y, w, h, d)) return;
     owned.brush = make_brush(*api, fill, x, y, w, h);
     if (owned.brush != nullptr) api->fill_path(owned.graphics, owned.brush, owned.path);
-    if (outline && api->create_pen(outline_argb, 1.0f, gp::unit_pixel, &owned.pen) == 0) {
+    if (!outline) return;
+    // A wider pen runs along a path moved inwards by half its extra width, so that it stays
+    // inside the rectangle (a button draws only there).
+    const float pen = static_cast<float>(std::max(1, outline_width));
+    const float in = (pen - 1.0f) / 2.0f;
+    if (in > 0.0f) {
+        api->delete_path(owned.path);
+        owned.path = nullptr;
+        const float inner_w = std::max(w - 2.0f * in, 1.0f);
+        const float inner_h = std::max(h - 2.0f * in, 1.0f);
+        const float inner_d = std::max(std::min({d - 2.0f * in, inner_w, inner_h}), 1.0f);
+        if (!rounded_path(*api, &owned.path, x + in, y + in, inner_w, inner_h, inner_d)) return;
+    }
+    if (api->create_pen(outline_argb, pen, gp::unit_pixel, &owned.pen) == 0) {
         api->draw_path(owned.graphics, owned.pen, owned.path);
     }
 }

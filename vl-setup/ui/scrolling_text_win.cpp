@@ -22,6 +22,7 @@ struct ScrollingText {
     WNDPROC original = nullptr;
     TextScroll scroll;
     int line_height = 1;
+    int wheel_carry = 0;  // a smooth wheel's fine steps not yet worth a whole line
     bool dragging = false;
     int drag_start_y = 0;
     int drag_start_top = 0;
@@ -80,7 +81,8 @@ void measure(HWND control, ScrollingText& s) {
     s.line_height = std::max<int>(1, metrics.tmHeight);
     const std::wstring text = text_of(control);
     const RECT client = client_of(control);
-    s.scroll.view = client.bottom - client.top;
+    // Only whole lines are shown: no line is cut through, scrolled or not.
+    s.scroll.view = whole_lines_view(client.bottom - client.top, s.line_height);
     s.scroll.content = text_height(dc, text, client.right - client.left);
     if (scrolls(s.scroll)) {
         const int beside_bar = client.right - client.left - bar_width(s) - gap_before_bar(s);
@@ -123,18 +125,25 @@ void paint_scrolled(HWND control, const ScrollingText& s, HDC target) {
     SetBkMode(dc.get(), TRANSPARENT);
     SetTextColor(dc.get(), colour::to_colorref(colour::bright_text));
     const std::wstring text = text_of(control);
-    RECT rows = text_area(control, s);
+    const RECT area = text_area(control, s);
+    RECT rows = area;
     rows.top -= s.scroll.offset;
     rows.bottom = rows.top + s.scroll.content;
+    // The rows below the last whole line stay empty.
+    const HRGN shown_rows =
+        CreateRectRgn(area.left, area.top, area.right, area.top + s.scroll.view);
+    SelectClipRgn(dc.get(), shown_rows);
     DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &rows, text_format);
+    SelectClipRgn(dc.get(), nullptr);
+    if (shown_rows != nullptr) DeleteObject(shown_rows);
     SelectObject(dc.get(), old_font);
 
+    // The focus shows on the box's frame, which the window paints; the bar shows the place.
     const RECT bar = bar_area(control, s);
-    fill(dc.get(), bar, colour::normal_button);
+    fill(dc.get(), bar, colour::scroll_track);
     const ScrollThumb thumb = thumb_of(s.scroll, height, min_thumb(s));
     const RECT thumb_rect{bar.left, thumb.top, bar.right, thumb.top + thumb.height};
-    fill(dc.get(), thumb_rect,
-         GetFocus() == control || s.dragging ? colour::accent_text : colour::muted_text);
+    fill(dc.get(), thumb_rect, colour::scroll_thumb);
 
     BitBlt(target, 0, 0, width, height, dc.get(), 0, 0, SRCCOPY);
     SelectObject(dc.get(), old_bitmap);
@@ -145,6 +154,37 @@ void on_paint(HWND control, const ScrollingText& s) {
     HDC dc = BeginPaint(control, &paint);
     if (dc != nullptr) paint_scrolled(control, s, dc);
     EndPaint(control, &paint);
+}
+
+// The track is the box's whole height, beside the rows and the empty strip below them.
+int track_height(HWND control) {
+    const RECT client = client_of(control);
+    return client.bottom - client.top;
+}
+
+// How far a notch scrolls, as the owner set it in the system (read at every turn, so that a
+// change applies at once); three lines where the system cannot tell.
+WheelSetting wheel_setting() {
+    UINT lines = 3;
+    if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+    if (lines == WHEEL_PAGESCROLL) return {true, 0};
+    return {false, lines};
+}
+
+void on_wheel(HWND control, ScrollingText& s, int delta) {
+    const WheelTurn turn =
+        turn_wheel(s.scroll, delta, s.wheel_carry, s.line_height, wheel_setting());
+    s.wheel_carry = turn.carry;
+    scroll_to(control, s, turn.offset);
+}
+
+// The window paints the box's frame, which shows the focus: it is told as a PIN box tells it.
+void tell_focus_changed(HWND control) {
+    const HWND parent = GetParent(control);
+    if (parent == nullptr) return;
+    SendMessageW(parent, WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(control), scrolling_text_focus_changed),
+                 reinterpret_cast<LPARAM>(control));
 }
 
 std::optional<ScrollKey> scroll_key(WPARAM key) {
@@ -171,7 +211,7 @@ void on_button_down(HWND control, ScrollingText& s, int x, int y) {
     SetFocus(control);
     const RECT bar = bar_area(control, s);
     if (x < bar.left - gap_before_bar(s)) return;
-    const ScrollThumb thumb = thumb_of(s.scroll, s.scroll.view, min_thumb(s));
+    const ScrollThumb thumb = thumb_of(s.scroll, track_height(control), min_thumb(s));
     if (y < thumb.top) {
         scroll_to(control, s, offset_after_key(s.scroll, ScrollKey::page_up, s.line_height));
     } else if (y >= thumb.top + thumb.height) {
@@ -187,8 +227,8 @@ void on_button_down(HWND control, ScrollingText& s, int x, int y) {
 void on_drag(HWND control, ScrollingText& s, int y) {
     if (!s.dragging) return;
     scroll_to(control, s,
-              offset_for_thumb_top(s.scroll, s.drag_start_top + y - s.drag_start_y, s.scroll.view,
-                                   min_thumb(s)));
+              offset_for_thumb_top(s.scroll, s.drag_start_top + y - s.drag_start_y,
+                                   track_height(control), min_thumb(s), s.line_height));
 }
 
 void end_drag(HWND control, ScrollingText& s) {
@@ -224,8 +264,7 @@ bool handle_scrolled(HWND control, ScrollingText& s, UINT message, WPARAM wparam
             }
             return false;
         case WM_MOUSEWHEEL:
-            scroll_to(control, s,
-                      offset_after_wheel(s.scroll, GET_WHEEL_DELTA_WPARAM(wparam), s.line_height));
+            on_wheel(control, s, GET_WHEEL_DELTA_WPARAM(wparam));
             return true;
         case WM_LBUTTONDOWN:
             on_button_down(control, s, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
@@ -239,7 +278,7 @@ bool handle_scrolled(HWND control, ScrollingText& s, UINT message, WPARAM wparam
             return true;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            InvalidateRect(control, nullptr, FALSE);  // the thumb shows where the focus is
+            tell_focus_changed(control);
             return false;
         default:
             return false;

@@ -81,11 +81,12 @@ void paint_frames(HDC dc, const WindowParts& parts, std::span<const FramedArea> 
         const HWND control = parts.control(frame.control);
         if ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0)
             continue;  // its own flag, not its parents'
-        const std::uint32_t outline = control == focus ? colour::focus_frame : colour::frame_border;
+        const bool focused = control == focus;
         fill_rounded_rect(
             dc, scaled(frame, parts.scale), corner_radius(Corner::Frame, parts.scale),
             {FillStyle::Kind::Solid, colour::with_alpha(colour::field, colour::opaque)}, true,
-            outline);
+            focused ? colour::focus_frame : colour::frame_border,
+            focused ? focus_outline_width(parts.scale) : 1);
     }
 }
 
@@ -201,7 +202,8 @@ void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& par
                 pressed ? colour::accent_button_pressed_start : colour::accent_button_start, alpha),
             colour::with_alpha(
                 pressed ? colour::accent_button_pressed_end : colour::accent_button_end, alpha)};
-        fill_rounded_rect(dc, rect, radius, fill, focused, colour::accent_button_focus_outline);
+        fill_rounded_rect(dc, rect, radius, fill, focused, colour::accent_button_focus_outline,
+                          focus_outline_width(parts.scale));
     } else {
         const FillStyle fill{
             FillStyle::Kind::Solid,
@@ -209,7 +211,8 @@ void draw_button(const DRAWITEMSTRUCT& item, bool accent, const WindowParts& par
                                alpha)};
         fill_rounded_rect(
             dc, rect, radius, fill, true,
-            focused ? colour::normal_button_focus_outline : colour::normal_button_outline);
+            focused ? colour::normal_button_focus_outline : colour::normal_button_outline,
+            focused ? focus_outline_width(parts.scale) : 1);
     }
     RECT text_area{rect.left + 8, rect.top, rect.right - 8, rect.bottom};
     draw_label(dc, text_area, caption, parts.fonts.button,

@@ -98,6 +98,17 @@ MonitorArea monitor_area_of(HWND window) {
     return {screen, screen};
 }
 
+// The work area of the monitor a rectangle lies on most (the nearest one when it lies on
+// none); the primary screen when that is unknown.
+ScreenRect work_area_at(const RECT& rect) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) {
+        return screen_rect(info.rcWork);
+    }
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 void size_and_centre(HWND window, float scale, UINT dpi) {
     RECT outer{0, 0, dip(client_width_dip, scale), dip(client_height_dip, scale)};
     grow_by_frame(outer, dpi);
@@ -181,19 +192,29 @@ void keep_client_size(const WindowParts& parts, UINT dpi, const RECT& suggested)
     const int height = dip(client_height_dip, parts.scale);
     RECT outer{0, 0, width, height};
     grow_by_frame(outer, dpi);
-    const int outer_width = outer.right - outer.left;
-    const int outer_height = outer.bottom - outer.top;
-    SetWindowPos(parts.window, nullptr, suggested.left, suggested.top, outer_width, outer_height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // The client keeps its size in pixels, so the suggestion (sized for the new DPI) may reach
+    // past the new monitor's work area, or past the monitor: the window is moved inside it.
+    const ScreenRect work = work_area_at(suggested);
+    const auto place_inside = [&](int left, int top, int outer_width, int outer_height) {
+        const ScreenRect place =
+            inside_work_area(work, {left, top, left + outer_width, top + outer_height});
+        SetWindowPos(parts.window, nullptr, place.left, place.top, outer_width, outer_height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return place;
+    };
+    const ScreenRect placed = place_inside(suggested.left, suggested.top, outer.right - outer.left,
+                                           outer.bottom - outer.top);
     // The frame the system actually drew decides: where it differs from the one measured for
-    // the new DPI (the window's own DPI not switched yet), the difference is made up.
+    // the new DPI (the window's own DPI not switched yet), the difference is made up, and the
+    // grown window is kept inside the work area too. Wine cannot show this: it draws the frame
+    // it measured, so there the client comes out right the first time.
     RECT client{};
     if (!GetClientRect(parts.window, &client)) return;
     const int wider = width - (client.right - client.left);
     const int taller = height - (client.bottom - client.top);
     if (wider == 0 && taller == 0) return;
-    SetWindowPos(parts.window, nullptr, 0, 0, outer_width + wider, outer_height + taller,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    place_inside(placed.left, placed.top, placed.right - placed.left + wider,
+                 placed.bottom - placed.top + taller);
 }
 
 void create_controls(WindowParts& parts, const std::function<bool(Control)>& wanted) {

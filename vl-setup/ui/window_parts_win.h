@@ -42,7 +42,8 @@ struct WindowParts {
 WindowParts build_window_parts(HWND window);
 
 // On a move to a monitor of another DPI: the client keeps its size in device pixels (the layout
-// and fonts stay as made), inside the frame of the new DPI, at the suggested position.
+// and fonts stay as made), inside the frame of the new DPI, at the suggested position moved as
+// far as it takes to lie inside that monitor's work area.
 void keep_client_size(const WindowParts& parts, UINT dpi, const RECT& suggested);
 
 // Makes the controls that are not made yet and that `wanted` names, with their initial texts,
