@@ -184,7 +184,7 @@ TEST(Runner, AChildThatWritesPastTheOutputLimitFinishesAndTheRunFails) {
         EXPECT_TRUE(out.error().over_limit) << out.error().line();
         EXPECT_FALSE(out.error().launch);
         EXPECT_FALSE(out.error().timed_out);
-        EXPECT_EQ(out.error().line(), "çıktı 1 MiB sınırını aştı");
+        EXPECT_EQ(out.error().line(), "çıktı 1 MB sınırını aştı");
         EXPECT_TRUE(fs::exists(marker)) << flood[0] << ": the child was ended before its end";
     }
     const auto fed = vl::run_with_input(stream_writer(), {"stdin:out"},
@@ -266,7 +266,7 @@ TEST(Runner, AWatchThatSaysStopEndsTheChildWithItsReason) {
                                .output = vl::default_output_limit,
                                .watch = [&]() -> std::optional<std::string> {
                                    if (++asked < 3) return std::nullopt;
-                                   return std::string("dosya 256 MiB sınırını aştı");
+                                   return std::string("dosya 256 MB sınırını aştı");
                                }};
     const auto out = vl::run_captured(stream_writer(), {never.wait_action()}, limits);
     const bool child_was_waiting = !never.is_set();
@@ -275,7 +275,7 @@ TEST(Runner, AWatchThatSaysStopEndsTheChildWithItsReason) {
     EXPECT_TRUE(child_was_waiting);
     EXPECT_TRUE(out.error().stopped) << out.error().line();
     EXPECT_FALSE(out.error().timed_out);
-    EXPECT_EQ(out.error().line(), "dosya 256 MiB sınırını aştı");
+    EXPECT_EQ(out.error().line(), "dosya 256 MB sınırını aştı");
     EXPECT_EQ(asked, 3);
 }
 

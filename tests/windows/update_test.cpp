@@ -409,13 +409,13 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
     const auto check = vl::check_for_update(site_.origin());
     ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check));
     EXPECT_EQ(std::get<vl::update_report::CheckFailed>(check).text,
-              "sürüm bilgisi çok büyük: en çok 64 KiB kabul edilir");
+              "sürüm bilgisi çok büyük: en çok 64 KB kabul edilir");
 
     site_.put_zeros("kurulum.exe", (std::uintmax_t{256} << 20) + 1);
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
     EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
               std::unexpected(std::string("sunucuya ulaşılamadı (curl: (63) Maximum file size "
-                                          "exceeded): en çok 256 MiB kabul edilir")));
+                                          "exceeded): en çok 256 MB kabul edilir")));
 }
 
 // curl keeps to --max-filesize only when the server announces a length. A body sent in chunks
@@ -424,7 +424,7 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
 TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
     EXPECT_EQ(vl::download_update(release, site_.chunked_origin()).outcome,
-              std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MiB kabul edilir")));
+              std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MB kabul edilir")));
     std::string sent;
     ASSERT_TRUE(vltest::wait_until([&] { return !(sent = site_.chunked_sent()).empty(); }, 60s));
     std::printf("the server got this far: %s\n", sent.c_str());
@@ -450,7 +450,7 @@ TEST_F(UpdateTest, AManifestSentWithoutALengthIsBoundedByTheProgramItself) {
         const auto check = vl::check_for_update(site_.streamed_origin());
         ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check)) << extra;
         const std::string& text = std::get<vl::update_report::CheckFailed>(check).text;
-        EXPECT_EQ(text, "sürüm bilgisi çok büyük: en çok 64 KiB kabul edilir") << extra;
+        EXPECT_EQ(text, "sürüm bilgisi çok büyük: en çok 64 KB kabul edilir") << extra;
     }
 }
 

@@ -34,7 +34,7 @@ std::string curl_failure_text(std::string_view stderr_bytes);
 // curl's exit code when a document is larger than its "--max-filesize".
 inline constexpr std::uint32_t curl_file_too_large = 63;
 
-// The cause added to a fetch that went past its size limit: "en çok 64 KiB kabul edilir".
+// The cause added to a fetch that went past its size limit: "en çok 64 KB kabul edilir".
 std::string size_limit_cause(std::size_t max_bytes);
 
 }  // namespace vl
