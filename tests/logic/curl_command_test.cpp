@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "update/digest_text.h"
 
 TEST(CurlCommand, FixedArgumentsComeFirst) {
@@ -71,4 +73,15 @@ TEST(CurlCommand, FailureTextTrimsUnicodeSpaceAndKeepsTheRest) {
 TEST(DigestText, TwoLowerCaseDigitsPerByteInOrder) {
     const std::uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff, 0x10};
     EXPECT_EQ(vl::digest_text(bytes), "000fa5ff10");
+}
+
+// The server answered, so a size failure says the file was too big, in the units the owner
+// reads: whole KB for the manifest's bound, whole MB for the installer's.
+TEST(CurlCommand, ASizeLimitFailureSaysTheFileWasTooBigAndNamesTheLimit) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {std::size_t{64} << 10, "indirilen dosya çok büyük: en çok 64 KB kabul edilir"},
+        {std::size_t{256} << 20, "indirilen dosya çok büyük: en çok 256 MB kabul edilir"},
+        {1000, "indirilen dosya çok büyük: en çok 1000 bayt kabul edilir"}};
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(vl::size_limit_error(bytes).line(), text);
+    EXPECT_EQ(vl::size_limit_cause(std::size_t{16} << 20), "en çok 16 MB kabul edilir");
 }

@@ -413,9 +413,9 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
 
     site_.put_zeros("kurulum.exe", (std::uintmax_t{256} << 20) + 1);
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
-    EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
-              std::unexpected(std::string("sunucuya ulaşılamadı (curl: (63) Maximum file size "
-                                          "exceeded): en çok 256 MB kabul edilir")));
+    EXPECT_EQ(
+        vl::download_update(release, site_.origin()).outcome,
+        std::unexpected(std::string("indirilen dosya çok büyük: en çok 256 MB kabul edilir")));
 }
 
 // curl keeps to --max-filesize only when the server announces a length. A body sent in chunks
@@ -423,8 +423,9 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
 // client go long before its 1 GiB body ends.
 TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
-    EXPECT_EQ(vl::download_update(release, site_.chunked_origin()).outcome,
-              std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MB kabul edilir")));
+    EXPECT_EQ(
+        vl::download_update(release, site_.chunked_origin()).outcome,
+        std::unexpected(std::string("indirilen dosya çok büyük: en çok 256 MB kabul edilir")));
     std::string sent;
     ASSERT_TRUE(vltest::wait_until([&] { return !(sent = site_.chunked_sent()).empty(); }, 60s));
     std::printf("the server got this far: %s\n", sent.c_str());

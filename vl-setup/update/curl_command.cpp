@@ -41,4 +41,8 @@ std::string size_limit_cause(std::size_t max_bytes) {
     return "en çok " + byte_count_text(max_bytes) + " kabul edilir";
 }
 
+Error size_limit_error(std::size_t max_bytes) {
+    return Error("indirilen dosya çok büyük", {size_limit_cause(max_bytes)});
+}
+
 }  // namespace vl

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error.h"
+
 namespace vl {
 
 // What the machine's network asks of every fetch.
@@ -36,5 +38,9 @@ inline constexpr std::uint32_t curl_file_too_large = 63;
 
 // The cause added to a fetch that went past its size limit: "en çok 64 KB kabul edilir".
 std::string size_limit_cause(std::size_t max_bytes);
+
+// A fetch past its size limit: the server answered, with more than is taken.
+// "indirilen dosya çok büyük: en çok 256 MB kabul edilir".
+Error size_limit_error(std::size_t max_bytes);
 
 }  // namespace vl
