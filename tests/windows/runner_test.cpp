@@ -184,7 +184,7 @@ TEST(Runner, AChildThatWritesPastTheOutputLimitFinishesAndTheRunFails) {
         EXPECT_TRUE(out.error().over_limit) << out.error().line();
         EXPECT_FALSE(out.error().launch);
         EXPECT_FALSE(out.error().timed_out);
-        EXPECT_EQ(out.error().line(), "çıktı 1 MB sınırını aştı");
+        EXPECT_EQ(out.error().line(), "stream_writer.exe çıktısı 1 MB sınırını aştı");
         EXPECT_TRUE(fs::exists(marker)) << flood[0] << ": the child was ended before its end";
     }
     const auto fed = vl::run_with_input(stream_writer(), {"stdin:out"},

@@ -333,9 +333,10 @@ Drained read_to_end(HANDLE handle, std::size_t limit) {
     }
 }
 
-RunError over_limit_error(std::size_t limit) {
+RunError over_limit_error(const std::string& program, std::size_t limit) {
     RunError error;
-    error.message = "çıktı " + byte_count_text(limit) + " sınırını aştı";
+    error.message =
+        program_file_name(program) + " çıktısı " + byte_count_text(limit) + " sınırını aştı";
     error.over_limit = true;
     return error;
 }
@@ -461,7 +462,8 @@ RunResult<CapturedOutput> collect(Running& running, const std::string& program,
         return std::unexpected(timed_out_error(program, limits.time));
     if (waited.how == Waited::Stopped) return std::unexpected(stopped_error(waited.reason));
     if (running.job) release_job(running.job.get());
-    if (out.over_limit || err.over_limit) return std::unexpected(over_limit_error(limits.output));
+    if (out.over_limit || err.over_limit)
+        return std::unexpected(over_limit_error(program, limits.output));
     if (out.error != 0) return std::unexpected(io_error(out.error));
     if (err.error != 0) return std::unexpected(io_error(err.error));
 

@@ -38,7 +38,8 @@ struct RunError : Error {
 
 // What a child may write to each of its output streams. Past it the output is no longer kept
 // (so that a runaway or hostile child cannot exhaust this process's memory), the pipes are
-// still drained until the child ends by itself, and the run fails (over_limit). The child is
+// still drained until the child ends by itself, and the run fails (over_limit) with
+// "<program> çıktısı 16 MB sınırını aştı". The child is
 // not ended for it: a host program cut off half-way through its work could leave the host
 // half set up.
 inline constexpr std::size_t default_output_limit = std::size_t{16} << 20;
