@@ -225,7 +225,7 @@ TEST(Runner, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
     EXPECT_TRUE(child_was_waiting) << "the run lasted until the watchdog let the child go";
     EXPECT_TRUE(out.error().timed_out) << out.error().line();
     EXPECT_FALSE(out.error().launch);
-    EXPECT_EQ(out.error().line(), "stream_writer.exe 2 saniyede yanıt vermedi");
+    EXPECT_EQ(out.error().line(), "stream_writer.exe 2 saniye içinde yanıt vermedi");
     EXPECT_LT(took, std::chrono::seconds(15));
 }
 

@@ -347,8 +347,8 @@ std::string whole_seconds_text(std::chrono::milliseconds time) {
 
 RunError timed_out_error(const std::string& program, std::chrono::milliseconds limit) {
     RunError error;
-    error.message =
-        program_file_name(program) + " " + whole_seconds_text(limit) + " saniyede yanıt vermedi";
+    error.message = program_file_name(program) + " " + whole_seconds_text(limit) +
+                    " saniye içinde yanıt vermedi";
     error.timed_out = true;
     return error;
 }

@@ -45,7 +45,7 @@ struct RunError : Error {
 inline constexpr std::size_t default_output_limit = std::size_t{16} << 20;
 
 // How long a child may run. Past it the child and everything it started are ended and the run
-// fails (timed_out) with "<program> N saniyede yanıt vermedi". This is the only way the
+// fails (timed_out) with "<program> N saniye içinde yanıt vermedi". This is the only way the
 // runner ends a child.
 inline constexpr std::chrono::milliseconds default_time_limit{60'000};
 
