@@ -13,11 +13,11 @@ enum class ShellRoute {
 };
 
 struct ShellRouteSteps {
-    std::function<bool()> ask_desktop_shell;   // true when the shell took the request
+    std::function<bool()> ask_desktop_shell;    // true when the shell took the request
     std::function<bool()> shell_window_exists;  // GetShellWindow() gives a window
-    std::function<bool()> start_explorer;      // true when explorer.exe was started
-    std::function<void()> pause;               // one pause between two asks
-    int asks = 20;                             // with the pause, about 10 s in all
+    std::function<bool()> start_explorer;       // true when explorer.exe was started
+    std::function<void()> pause;                // one pause between two asks
+    int asks = 20;                              // with the pause, about 10 s in all
 };
 
 // Asks the desktop's shell. Where the desktop has no shell window, Explorer's command line is
