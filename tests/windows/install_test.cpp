@@ -19,6 +19,7 @@
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
 #include "support/command_runner_win.h"
+#include "support/fixture_settings.h"
 #include "support/install_test_support.h"
 #include "support/os_error_win.h"
 #include "support/registration_readback.h"
@@ -496,7 +497,7 @@ public:
 private:
     TempDir keep_;
     fs::path log_ = keep_ / L"calls.jsonl";
-    ScopedEnv log_env_{L"VL_TEST_TASKKILL_LOG", log_.wstring()};
+    vltest::ScopedFixtureSetting log_env_{L"VL_TEST_TASKKILL_LOG", log_.wstring()};
     fs::path system_copy_;
     bool saved_ = false;
     HKEY overrides_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/byte_count_text.h"
+#include "support/child_environment_win.h"
 #include "support/command_line.h"
 #include "support/handles_win.h"
 #include "support/os_error_win.h"
@@ -248,11 +249,13 @@ RunResult<Running> create_piped(const std::wstring& application, std::wstring co
     if (DWORD e = inherited.prepare()) return std::unexpected(launch_error(e));
     startup.lpAttributeList = inherited.list();
     const std::wstring folder = child_folder();
+    std::wstring environment = child_environment_block();
     PROCESS_INFORMATION info{};
     // Suspended until it is in its job, so that nothing it starts can escape the job.
     if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                        folder_or_null(folder), &startup.StartupInfo, &info)) {
+                        CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT |
+                            CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), folder_or_null(folder), &startup.StartupInfo, &info)) {
         return std::unexpected(launch_error(GetLastError()));
     }
     Running running;
@@ -513,10 +516,11 @@ RunResult<void> start_detached(const std::string& program,
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     const std::wstring folder = child_folder();
+    std::wstring environment = child_environment_block();
     // Nothing is inherited, so this needs no creation lock.
     if (!CreateProcessW(application->c_str(), line.data(), nullptr, nullptr, FALSE,
-                        hidden ? CREATE_NO_WINDOW : 0, nullptr, folder_or_null(folder), &startup,
-                        &info)) {
+                        (hidden ? CREATE_NO_WINDOW : 0) | CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), folder_or_null(folder), &startup, &info)) {
         return std::unexpected(launch_error(GetLastError()));
     }
     CloseHandle(info.hThread);

@@ -7,12 +7,14 @@ namespace vl {
 
 std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments,
                                         const CurlNetwork& network) {
-    std::vector<std::string> args{"-fsSL", "--proto", "=https", "--tlsv1.2"};
+    std::vector<std::string> args{no_config_file, "-fsSL", "--proto", "=https", "--tlsv1.2"};
     if (network.revoke_best_effort) args.push_back("--ssl-revoke-best-effort");
     if (network.proxy) args.insert(args.end(), {"--proxy", *network.proxy});
     args.insert(args.end(), caller_arguments.begin(), caller_arguments.end());
     return args;
 }
+
+std::vector<std::string> curl_version_arguments() { return {no_config_file, "-V"}; }
 
 bool takes_revoke_best_effort(std::string_view version_output) {
     // "curl 8.4.0 (Windows) libcurl/8.4.0 Schannel WinIDN": the first line names the version

@@ -20,11 +20,19 @@ struct CurlNetwork {
     bool revoke_best_effort = false;
 };
 
-// "-fsSL --proto =https --tlsv1.2", what the network asks, and then the caller's arguments:
-// fail on an HTTP error status, print only errors, follow redirects, HTTPS only (also when
-// redirected), TLS 1.2+.
+// curl reads a config file from the user's profile (CURL_HOME, HOME, APPDATA, USERPROFILE,
+// beside curl.exe) that could add an output file, "insecure" or a proxy to our fetches, unless
+// "-q" is its very first argument.
+inline constexpr const char* no_config_file = "-q";
+
+// "-q -fsSL --proto =https --tlsv1.2", what the network asks, and then the caller's arguments:
+// no config file, fail on an HTTP error status, print only errors, follow redirects, HTTPS only
+// (also when redirected), TLS 1.2+.
 std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments,
                                         const CurlNetwork& network = {});
+
+// "-q -V": which curl this is, with no config file read either.
+std::vector<std::string> curl_version_arguments();
 
 // From the output of "curl -V": true for curl 7.70 or later built with Schannel, the first
 // that takes "--ssl-revoke-best-effort"; false for any other curl or text that does not read.

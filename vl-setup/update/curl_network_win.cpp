@@ -16,7 +16,7 @@ namespace vl {
 namespace {
 
 bool ask_revoke_best_effort(const std::filesystem::path& curl) {
-    const auto run = run_captured(display_text(curl), {"-V"});
+    const auto run = run_captured(display_text(curl), curl_version_arguments());
     return run && run->exit_code == 0 && takes_revoke_best_effort(run->stdout_bytes);
 }
 
