@@ -18,6 +18,7 @@ take_down() {
 }
 disk=
 install_disk=
+data_disk=
 child=
 cleanup() {
     if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
@@ -26,6 +27,7 @@ cleanup() {
     fi
     if [ -n "$disk" ]; then take_down "$disk"; fi
     if [ -n "$install_disk" ]; then take_down "$install_disk"; fi
+    if [ -n "$data_disk" ]; then take_down "$data_disk"; fi
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
@@ -35,9 +37,9 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c
     for old in "$WINEPREFIX"/drive_c/vl-small-disk.*; do
         if [ -d "$old" ]; then take_down "$old"; fi
     done
-    if mountpoint -q "$WINEPREFIX/drive_c/Program Files/Velmoranth"; then
-        take_down "$WINEPREFIX/drive_c/Program Files/Velmoranth"
-    fi
+    for old in "$WINEPREFIX/drive_c/Program Files/Velmoranth" "$WINEPREFIX/drive_c/ProgramData/Velmoranth"; do
+        if mountpoint -q "$old"; then take_down "$old"; fi
+    done
     folder=$(mktemp -d "$WINEPREFIX/drive_c/vl-small-disk.XXXXXX")
     if mount -t tmpfs -o size=16m,mode=0777 vl-small-disk "$folder"; then
         disk=$folder
@@ -55,6 +57,18 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c
             export VL_SMALL_INSTALL_DISK=1
         else
             rmdir "$install_folder"
+        fi
+    fi
+    # The host keeps its data under the system's ProgramData, whatever the environment says, so
+    # the host data folder gets a small disk of its own too (where it is not there yet, or is
+    # empty).
+    data_folder="$WINEPREFIX/drive_c/ProgramData/Velmoranth"
+    if [ -n "$disk" ] && mkdir -p "$data_folder" && [ -z "$(ls -A "$data_folder")" ]; then
+        if mount -t tmpfs -o size=16m,mode=0777 vl-small-data "$data_folder"; then
+            data_disk=$data_folder
+            export VL_SMALL_DATA_DISK=1
+        else
+            rmdir "$data_folder"
         fi
     fi
 else
