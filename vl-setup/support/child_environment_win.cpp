@@ -78,9 +78,8 @@ std::vector<Variable> system_variables() {
 
 // Windows keeps a block sorted by name, without regard to letter case.
 bool name_before(const Variable& a, const Variable& b) {
-    return CompareStringOrdinal(a.first.c_str(), static_cast<int>(a.first.size()),
-                                b.first.c_str(), static_cast<int>(b.first.size()),
-                                TRUE) == CSTR_LESS_THAN;
+    return CompareStringOrdinal(a.first.c_str(), static_cast<int>(a.first.size()), b.first.c_str(),
+                                static_cast<int>(b.first.size()), TRUE) == CSTR_LESS_THAN;
 }
 
 }  // namespace
