@@ -22,8 +22,8 @@ struct Running {
 };
 
 // The child of `program` (looked up) with its command line, created suspended, put in a
-// kill-on-close job of its own and then resumed. Standard input is the null device, or a pipe that holds `pipe_size` bytes (at
-// least a page, at most the default limit).
+// kill-on-close job of its own and then resumed. Standard input is the null device, or a pipe that
+// holds `pipe_size` bytes (at least a page, at most the default limit).
 RunResult<Running> launch_piped(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 std::optional<std::size_t> pipe_size);
