@@ -262,10 +262,10 @@ TEST_F(HostServiceCommands, FiveWrongPinsInARowLockTheHostEvenForTheRightPin) {
 }
 
 // For real: a full disk under ProgramData, where the wrong PINs are counted.
-// with_small_disk.sh mounts the disk over the host data folder itself (VL_SMALL_DATA_DISK).
+// with_small_disk.sh mounts a small disk over the system's ProgramData (VL_SMALL_DATA_DISK).
 TEST(HostServiceSmallDisk, AFullDiskRefusesEveryPinAttemptUntilThereIsRoom) {
     if (GetEnvironmentVariableW(L"VL_SMALL_DATA_DISK", nullptr, 0) == 0)
-        GTEST_SKIP() << "no small disk over the host data folder (with_small_disk.sh, as root)";
+        GTEST_SKIP() << "no small disk over ProgramData (with_small_disk.sh, as root)";
     const fs::path data_dir = known_program_data() / L"Velmoranth";
     struct Emptied {
         const fs::path& folder;
