@@ -24,47 +24,41 @@ constexpr const wchar_t* secrets_temp_name = L"secrets.bin.tmp";
 constexpr const wchar_t* lock_name = L"secrets.lock";
 constexpr DWORD secrets_size_limit = 64 * 1024;
 
-bool system_folder_wanted = false;
-
-// ProgramData as the system names it, whatever the environment says.
+// ProgramData as the system names it, whatever the environment says: the caller's block is the
+// user's to set, and services get a wrong one under Wine. shell32 and ole32 come from the
+// system folder only, as bcrypt does (crypto.cpp), and stay loaded.
 std::wstring known_program_data() {
+    using GetKnownFolderPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+    using TaskMemFree = void(WINAPI*)(LPVOID);
+    static constexpr GUID program_data_id = {
+        0x62ab5d82, 0xfdc1, 0x4dc3, {0xa9, 0xdd, 0x07, 0x0d, 0x1d, 0x49, 0x5d, 0x97}};
+    HMODULE shell32 = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE ole32 = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (shell32 == nullptr || ole32 == nullptr) return {};
+    const auto get_path = reinterpret_cast<GetKnownFolderPath>(
+        reinterpret_cast<void*>(GetProcAddress(shell32, "SHGetKnownFolderPath")));
+    const auto release = reinterpret_cast<TaskMemFree>(
+        reinterpret_cast<void*>(GetProcAddress(ole32, "CoTaskMemFree")));
+    if (get_path == nullptr || release == nullptr) return {};
     wchar_t* path = nullptr;
     std::wstring out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path)) && path != nullptr)
-        out = path;
-    CoTaskMemFree(path);
+    if (SUCCEEDED(get_path(program_data_id, 0, nullptr, &path)) && path != nullptr) out = path;
+    if (path != nullptr) release(path);
     return out;
 }
 
-// Set and valid UTF-16 (no unpaired surrogate), otherwise the fixed fallback.
+// Looked up once: the folder does not move while the program runs.
 std::wstring program_data() {
-    if (system_folder_wanted) {
-        if (std::wstring known = known_program_data(); !known.empty()) return known;
-    }
-    std::vector<wchar_t> buffer(32768);
-    const DWORD n =
-        GetEnvironmentVariableW(L"ProgramData", buffer.data(), static_cast<DWORD>(buffer.size()));
-    const std::wstring fallback = widen(vl::core::program_data_fallback);
-    if (n == 0 || n >= buffer.size()) return fallback;
-    std::wstring value(buffer.data(), n);
-    for (size_t i = 0; i < value.size(); ++i) {
-        const wchar_t c = value[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= value.size() || value[i + 1] < 0xDC00 || value[i + 1] > 0xDFFF)
-                return fallback;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return fallback;
-        }
-    }
-    return value;
+    static const std::wstring folder = [] {
+        std::wstring known = known_program_data();
+        return known.empty() ? widen(vl::core::program_data_fallback) : known;
+    }();
+    return folder;
 }
 
 std::string read_failure_text() { return "secrets.bin okunamadı"; }
 
 }  // namespace
-
-void use_system_program_data() { system_folder_wanted = true; }
 
 std::wstring host_data_dir() { return widen(vl::core::host_data_dir(narrow(program_data()))); }
 

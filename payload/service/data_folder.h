@@ -9,10 +9,8 @@
 
 namespace vlhost {
 
-// Run as a subcommand, the folder follows the caller's "ProgramData" variable, as the
-// installer's own check for secrets.bin does. The service has no caller's environment (and
-// Wine gives services a wrong "ProgramData"), so it asks the system for the folder instead.
-void use_system_program_data();
+// The folder is under ProgramData as the system's known folder names it, in the service and
+// in every subcommand alike; no environment variable moves it.
 std::wstring host_data_dir();
 std::wstring host_data_file(const wchar_t* name);
 

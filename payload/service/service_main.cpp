@@ -59,7 +59,6 @@ void linger_when_asked() {
 
 void WINAPI service_main(DWORD, wchar_t**) {
     const std::wstring name(vl::core::service_name);
-    use_system_program_data();
     status_handle = RegisterServiceCtrlHandlerExW(name.c_str(), on_control, nullptr);
     if (status_handle == nullptr) return;
     OwnedHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));

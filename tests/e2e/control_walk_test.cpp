@@ -1,5 +1,7 @@
 // The window driver's list of controls: taken only whole and with the product's ids, so that a
 // list that is not the product's fails by name instead of clicking another control.
+#include "support/control_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "flow/controls.h"
-#include "support/control_walk.h"
 
 namespace vltest {
 namespace {

@@ -159,8 +159,8 @@ TEST_F(ReleaseUpdate, SignedManagerRefusesAnotherPublishersOrAnUnsignedInstaller
         ASSERT_TRUE(vltest::wait_until(
             [&] { return (box = vltest::find_message_box(app->pid())) != nullptr; }, 60s));
         EXPECT_EQ(vltest::message_box_text(box),
-                  "Güncelleme indirilemedi:\n\nindirilen dosya bu programın yayıncısınca "
-                  "imzalanmamış; başlatılmadı: " +
+                  "Güncelleme indirilemedi:\n\nindirilen dosya bu programın yayıncısı "
+                  "tarafından imzalanmamış; başlatılmadı: " +
                       c.cause);
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(vltest::wait_until(

@@ -2,28 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "update/digest_text.h"
 
+// "-q" must be the very first argument, or curl reads the user's config file first.
 TEST(CurlCommand, FixedArgumentsComeFirst) {
     const std::vector<std::string> expected{
-        "-fsSL", "--proto", "=https", "--tlsv1.2", "--max-time", "15", "https://o.example/x"};
+        "-q", "-fsSL", "--proto", "=https", "--tlsv1.2", "--max-time", "15", "https://o.example/x"};
     EXPECT_EQ(vl::curl_arguments({"--max-time", "15", "https://o.example/x"}), expected);
 }
 
 TEST(CurlCommand, TheNetworksAdditionsComeBeforeTheCallersArguments) {
-    const std::vector<std::string> both{"-fsSL",
-                                        "--proto",
-                                        "=https",
-                                        "--tlsv1.2",
-                                        "--ssl-revoke-best-effort",
-                                        "--proxy",
-                                        "proxy.corp:8080",
-                                        "https://o.example/x"};
+    const std::vector<std::string> both{"-q",      "-fsSL",           "--proto",
+                                        "=https",  "--tlsv1.2",       "--ssl-revoke-best-effort",
+                                        "--proxy", "proxy.corp:8080", "https://o.example/x"};
     EXPECT_EQ(vl::curl_arguments({"https://o.example/x"}, {"proxy.corp:8080", true}), both);
-    const std::vector<std::string> proxy_only{"-fsSL",   "--proto",         "=https", "--tlsv1.2",
-                                              "--proxy", "proxy.corp:8080", "x"};
+    const std::vector<std::string> proxy_only{"-q",        "-fsSL",   "--proto",         "=https",
+                                              "--tlsv1.2", "--proxy", "proxy.corp:8080", "x"};
     EXPECT_EQ(vl::curl_arguments({"x"}, {"proxy.corp:8080", false}), proxy_only);
-    const std::vector<std::string> plain{"-fsSL", "--proto", "=https", "--tlsv1.2", "x"};
+    const std::vector<std::string> plain{"-q", "-fsSL", "--proto", "=https", "--tlsv1.2", "x"};
     EXPECT_EQ(vl::curl_arguments({"x"}, {std::nullopt, false}), plain);
 }
 
@@ -128,4 +126,19 @@ TEST(CurlCommand, ProxyLogonOnlyWithAnHttpProxy) {
     EXPECT_EQ(vl::curl_arguments({"x"}, {"socks4://s.corp:1080", false, ProxyLogon::AnyScheme}),
               with({"--proxy", "socks4://s.corp:1080", "x"}));
     EXPECT_EQ(vl::curl_arguments({"x"}, {std::nullopt, false, ProxyLogon::AnyScheme}), with({"x"}));
+}
+
+// The server answered, so a size failure says the file was too big, in the units the owner
+// reads: whole KB for the manifest's bound, whole MB for the installer's.
+TEST(CurlCommand, ASizeLimitFailureSaysTheFileWasTooBigAndNamesTheLimit) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {std::size_t{64} << 10, "indirilen dosya çok büyük: en çok 64 KB kabul edilir"},
+        {std::size_t{256} << 20, "indirilen dosya çok büyük: en çok 256 MB kabul edilir"},
+        {1000, "indirilen dosya çok büyük: en çok 1000 bayt kabul edilir"}};
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(vl::size_limit_error(bytes).line(), text);
+    EXPECT_EQ(vl::size_limit_cause(std::size_t{16} << 20), "en çok 16 MB kabul edilir");
+}
+
+TEST(CurlCommand, TheVersionQuestionReadsNoConfigFileEither) {
+    EXPECT_EQ(vl::curl_version_arguments(), (std::vector<std::string>{"-q", "-V"}));
 }

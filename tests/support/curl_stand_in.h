@@ -2,12 +2,17 @@
 // The curl stand-in for the update tests. The product takes curl.exe from the system folder
 // only, so under Wine, which has none, the stand-in goes into the system folder of the test's
 // own private prefix (harmless there) and is removed again. On Windows the system's own
-// curl.exe is used as it is, and nothing is written into the system folder.
+// curl.exe is used as it is, and nothing is written into the system folder. The test server's
+// certificate and address (VL_TEST_CA_CERT, VL_TEST_CONNECT_TO in the test's environment) are
+// handed to the stand-in as its settings while it is placed.
 #include <windows.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "support/fixture_settings.h"
 #include "support/win_test_support.h"
 
 namespace vltest {
@@ -22,6 +27,14 @@ public:
         }
         placed_ = fs::copy_file(fixture_exe(L"curl.exe"), system_curl(), ec);
         ok_ = placed_;
+        for (const wchar_t* name : {L"VL_TEST_CA_CERT", L"VL_TEST_CONNECT_TO"}) {
+            wchar_t value[4096];
+            const DWORD n = GetEnvironmentVariableW(name, value, 4096);
+            if (n > 0 && n < 4096) {
+                settings_.push_back(
+                    std::make_unique<ScopedFixtureSetting>(name, std::wstring(value, n)));
+            }
+        }
     }
     ~CurlStandIn() {
         if (placed_) DeleteFileW(system_curl().c_str());
@@ -41,6 +54,7 @@ public:
 private:
     bool ok_ = false;
     bool placed_ = false;
+    std::vector<std::unique_ptr<ScopedFixtureSetting>> settings_;
 };
 
 }  // namespace vltest

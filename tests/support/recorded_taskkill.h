@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_settings.h"
 #include "support/win_test_support.h"
 
 namespace vltest {
@@ -49,7 +50,7 @@ public:
 private:
     TempDir keep_;
     fs::path log_ = keep_ / L"calls.jsonl";
-    ScopedEnv log_env_{L"VL_TEST_TASKKILL_LOG", log_.wstring()};
+    ScopedFixtureSetting log_env_{L"VL_TEST_TASKKILL_LOG", log_.wstring()};
     fs::path system_copy_;
     bool saved_ = false;
     HKEY overrides_ = nullptr;

@@ -5,6 +5,7 @@
 #include <aclapi.h>
 #include <gtest/gtest.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -108,12 +109,50 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 
 const std::wstring api = L"--api https://velmoranth.example/api/v1";
 
+// ProgramData as the system's known folder names it: the host keeps its data there, whatever
+// the environment says.
+fs::path known_program_data() {
+    wchar_t* path = nullptr;
+    fs::path out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path))) out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
+// The host data folder for one test. One that is there already (a host installed on this
+// machine) is moved aside for the test and put back after it.
+class MachineDataFolder {
+public:
+    MachineDataFolder() {
+        std::error_code ignored;
+        if (fs::exists(path_, ignored)) {
+            aside_ = path_;
+            aside_ += L".vltest-aside";
+            fs::rename(path_, aside_);
+        }
+    }
+    ~MachineDataFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+        if (!aside_.empty()) fs::rename(aside_, path_, ignored);
+    }
+    MachineDataFolder(const MachineDataFolder&) = delete;
+    MachineDataFolder& operator=(const MachineDataFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_ = known_program_data() / L"Velmoranth";
+    fs::path aside_;
+};
+
 class HostServiceCommands : public ::testing::Test {
 protected:
-    vltest::TempDir program_data;
-    vltest::ScopedEnv env{L"ProgramData", program_data.path().wstring()};
+    MachineDataFolder data_folder;
+    // A "ProgramData" of the caller's never moves the folder.
+    vltest::TempDir decoy;
+    vltest::ScopedEnv env{L"ProgramData", decoy.path().wstring()};
 
-    fs::path data_dir() const { return program_data / L"Velmoranth"; }
+    fs::path data_dir() const { return data_folder.path(); }
     fs::path secrets() const { return data_dir() / L"secrets.bin"; }
 
     Json setup(const std::string& pin) {
@@ -223,13 +262,22 @@ TEST_F(HostServiceCommands, FiveWrongPinsInARowLockTheHostEvenForTheRightPin) {
 }
 
 // For real: a full disk under ProgramData, where the wrong PINs are counted.
+// with_small_disk.sh mounts a small disk over the system's ProgramData (VL_SMALL_DATA_DISK).
 TEST(HostServiceSmallDisk, AFullDiskRefusesEveryPinAttemptUntilThereIsRoom) {
-    if (vltest::small_disk().empty()) GTEST_SKIP() << "no small disk (with_small_disk.sh, as root)";
-    vltest::TempDir program_data(vltest::small_disk());
-    vltest::ScopedEnv env{L"ProgramData", program_data.path().wstring()};
+    if (GetEnvironmentVariableW(L"VL_SMALL_DATA_DISK", nullptr, 0) == 0)
+        GTEST_SKIP() << "no small disk over ProgramData (with_small_disk.sh, as root)";
+    const fs::path data_dir = known_program_data() / L"Velmoranth";
+    struct Emptied {
+        const fs::path& folder;
+        ~Emptied() {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator(folder, ignored))
+                fs::remove_all(entry.path(), ignored);
+        }
+    } emptied{data_dir};
     const Ran set_up = run_service(L"setup --json " + api, "4821\n");
     ASSERT_EQ(set_up.exit_code, 0u) << set_up.err;
-    ASSERT_TRUE(vltest::fill_disk(program_data / L"filler", 0));
+    ASSERT_TRUE(vltest::fill_disk(data_dir / L"filler", 0));
     // More wrong PINs than the lockout allows, then the right one: none of them is compared.
     for (const char* pin : {"0000", "1111", "2222", "3333", "5555", "6666", "4821"}) {
         const Ran run = run_service(L"unlock --json", std::string(pin) + "\n");
@@ -238,7 +286,7 @@ TEST(HostServiceSmallDisk, AFullDiskRefusesEveryPinAttemptUntilThereIsRoom) {
             << pin << "\n"
             << run.err;
     }
-    fs::remove(program_data / L"filler");
+    fs::remove(data_dir / L"filler");
     const Ran unlocked = run_service(L"unlock --json", "4821\n");
     EXPECT_EQ(unlocked.exit_code, 0u) << unlocked.err;
 }
@@ -341,13 +389,11 @@ TEST_F(HostServiceCommands, ADamagedStateFileIsRefusedAndRepairedBySetup) {
 }
 
 TEST_F(HostServiceCommands, AnOperatingSystemFailureComesWithItsCause) {
-    // ProgramData names a file, so the data folder cannot be made under it.
-    const fs::path file = program_data / L"not-a-folder";
-    vltest::write_text(file, "x");
-    vltest::ScopedEnv blocked(L"ProgramData", file.wstring());
+    // The lock file's name is taken by a folder, so the lock cannot be opened.
+    fs::create_directories(data_dir() / L"secrets.lock");
     const Ran run = run_service(L"setup --json " + api, "4821\n");
     EXPECT_EQ(run.exit_code, 1u);
-    EXPECT_TRUE(run.err.starts_with("Error: Veri klasörü oluşturulamadı: ")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("Error: Host verisi kilitlenemedi")) << run.err;
     EXPECT_NE(run.err.find("\n\nCaused by:\n    "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" (os error "), std::string::npos) << run.err;
 }

@@ -20,6 +20,7 @@
 #include "install/service_control_win.h"
 #include "install/uninstall_win.h"
 #include "support/command_runner_win.h"
+#include "support/fixture_settings.h"
 #include "support/install_test_support.h"
 #include "support/os_error_win.h"
 #include "support/recorded_taskkill.h"

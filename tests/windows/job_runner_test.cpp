@@ -140,7 +140,7 @@ TEST_F(JobRunner, AHostProgramThatNeverAnswersFailsTheUnlockAfterItsTimeLimit) {
     const fs::path program = machine.dir / L"velmoranth-service.exe";
     fs::copy_file(fixture_exe(L"hung_program.exe"), program);
     EXPECT_EQ(perform(vl::job::Unlock{"5813"}), blank_with([](auto& r) {
-                  r.error = "velmoranth-service.exe 120 saniyede yanıt vermedi";
+                  r.error = "velmoranth-service.exe 120 saniye içinde yanıt vermedi";
               }));
     EXPECT_FALSE(runs_from(program)) << "the program that never answered still runs";
 }

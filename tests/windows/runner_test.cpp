@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -184,7 +189,7 @@ TEST(Runner, AChildThatWritesPastTheOutputLimitFinishesAndTheRunFails) {
         EXPECT_TRUE(out.error().over_limit) << out.error().line();
         EXPECT_FALSE(out.error().launch);
         EXPECT_FALSE(out.error().timed_out);
-        EXPECT_EQ(out.error().line(), "çıktı 1 MiB sınırını aştı");
+        EXPECT_EQ(out.error().line(), "stream_writer.exe çıktısı 1 MB sınırını aştı");
         EXPECT_TRUE(fs::exists(marker)) << flood[0] << ": the child was ended before its end";
     }
     const auto fed = vl::run_with_input(stream_writer(), {"stdin:out"},
@@ -225,7 +230,7 @@ TEST(Runner, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
     EXPECT_TRUE(child_was_waiting) << "the run lasted until the watchdog let the child go";
     EXPECT_TRUE(out.error().timed_out) << out.error().line();
     EXPECT_FALSE(out.error().launch);
-    EXPECT_EQ(out.error().line(), "stream_writer.exe 2 saniyede yanıt vermedi");
+    EXPECT_EQ(out.error().line(), "stream_writer.exe 2 saniye içinde yanıt vermedi");
     EXPECT_LT(took, std::chrono::seconds(15));
 }
 
@@ -266,7 +271,7 @@ TEST(Runner, AWatchThatSaysStopEndsTheChildWithItsReason) {
                                .output = vl::default_output_limit,
                                .watch = [&]() -> std::optional<std::string> {
                                    if (++asked < 3) return std::nullopt;
-                                   return std::string("dosya 256 MiB sınırını aştı");
+                                   return std::string("dosya 256 MB sınırını aştı");
                                }};
     const auto out = vl::run_captured(stream_writer(), {never.wait_action()}, limits);
     const bool child_was_waiting = !never.is_set();
@@ -275,7 +280,7 @@ TEST(Runner, AWatchThatSaysStopEndsTheChildWithItsReason) {
     EXPECT_TRUE(child_was_waiting);
     EXPECT_TRUE(out.error().stopped) << out.error().line();
     EXPECT_FALSE(out.error().timed_out);
-    EXPECT_EQ(out.error().line(), "dosya 256 MiB sınırını aştı");
+    EXPECT_EQ(out.error().line(), "dosya 256 MB sınırını aştı");
     EXPECT_EQ(asked, 3);
 }
 
@@ -622,10 +627,10 @@ TEST(Runner, ChildInheritsOnlyItsStandardHandles) {
     vl::UniqueFile unrelated(CreateFileW((dir / L"başka.txt").c_str(), GENERIC_WRITE, 0,
                                          &inheritable, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(unrelated);
-    vltest::ScopedEnv probe(L"VL_ECHO_HANDLE",
-                            std::to_wstring(reinterpret_cast<ULONG_PTR>(unrelated.get())));
+    const std::string probe =
+        "--handle=" + std::to_string(reinterpret_cast<ULONG_PTR>(unrelated.get()));
 
-    const auto out = vl::run_captured(argv_echo(), {});
+    const auto out = vl::run_captured(argv_echo(), {probe});
     ASSERT_TRUE(out.has_value()) << out.error().line();
     EXPECT_EQ(echo_answer(*out)["handle_path"], "");
 }
@@ -650,3 +655,138 @@ TEST(Runner, OutputIsNotAwaitedLongAfterTheChildHasEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring folder_of(UINT (*get)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH + 1];
+    return std::wstring(buffer, get(buffer, MAX_PATH + 1));
+}
+
+std::wstring known_folder_text(const KNOWNFOLDERID& id) {
+    wchar_t* path = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
+// The environment a child of the runner reported, name to value.
+std::map<std::string, std::string> child_environment(const nlohmann::json& answer) {
+    return answer["environment"].get<std::map<std::string, std::string>>();
+}
+
+}  // namespace
+
+// Every child gets an environment of our own, each value from the system, whatever the one we
+// inherited says: none of the user's variables (a curl config's folder, a proxy, a CA bundle),
+// and the system's folders where ours name others.
+TEST(Runner, ChildrenGetAnEnvironmentOfTheSystemsOwnValuesOnly) {
+    vltest::TempDir decoy;
+    const std::wstring d = decoy.path().wstring();
+    std::vector<std::unique_ptr<vltest::ScopedEnv>> user;
+    for (const wchar_t* name : {L"HOME",
+                                L"USERPROFILE",
+                                L"APPDATA",
+                                L"LOCALAPPDATA",
+                                L"CURL_HOME",
+                                L"CURL_CA_BUNDLE",
+                                L"HTTPS_PROXY",
+                                L"https_proxy",
+                                L"ALL_PROXY",
+                                L"NO_PROXY",
+                                L"SSL_CERT_FILE",
+                                L"SSL_CERT_DIR",
+                                L"SystemRoot",
+                                L"windir",
+                                L"ComSpec",
+                                L"TEMP",
+                                L"TMP",
+                                L"ProgramData",
+                                L"ALLUSERSPROFILE",
+                                L"PSModulePath",
+                                L"VL_TEST_SOMETHING"}) {
+        user.push_back(std::make_unique<vltest::ScopedEnv>(name, d));
+    }
+
+    const auto out = vl::run_captured(argv_echo(), {});
+    ASSERT_TRUE(out.has_value()) << out.error().line();
+    const auto environment = child_environment(echo_answer(*out));
+
+    const std::wstring windows = folder_of(GetSystemWindowsDirectoryW);
+    const std::wstring system = folder_of(GetSystemDirectoryW);
+    const std::wstring program_data = known_folder_text(FOLDERID_ProgramData);
+    const std::map<std::string, std::wstring> expected{
+        {"SystemRoot", windows},
+        {"windir", windows},
+        {"SystemDrive", windows.substr(0, 2)},
+        {"ComSpec", system + L"\\cmd.exe"},
+        {"TEMP", windows + L"\\Temp"},
+        {"TMP", windows + L"\\Temp"},
+        {"ProgramData", program_data},
+        {"ALLUSERSPROFILE", program_data},
+        {"ProgramFiles", known_folder_text(FOLDERID_ProgramFilesX64)},
+        {"ProgramFiles(x86)", known_folder_text(FOLDERID_ProgramFilesX86)},
+        {"CommonProgramFiles", known_folder_text(FOLDERID_ProgramFilesCommonX64)},
+        {"OS", L"Windows_NT"},
+        {"PATH", system + L";" + windows + L";" + system + L"\\Wbem;" + system +
+                     L"\\WindowsPowerShell\\v1.0\\"},
+    };
+    for (const auto& [name, value] : expected) {
+        const auto found = environment.find(name);
+        ASSERT_NE(found, environment.end()) << name;
+        EXPECT_EQ(found->second, utf8(fs::path(value))) << name;
+    }
+    const std::set<std::string> ours{"SystemRoot",
+                                     "windir",
+                                     "SystemDrive",
+                                     "ComSpec",
+                                     "PATHEXT",
+                                     "PATH",
+                                     "TEMP",
+                                     "TMP",
+                                     "OS",
+                                     "PROCESSOR_ARCHITECTURE",
+                                     "ProgramData",
+                                     "ALLUSERSPROFILE",
+                                     "ProgramFiles",
+                                     "ProgramW6432",
+                                     "ProgramFiles(x86)",
+                                     "CommonProgramFiles",
+                                     "CommonProgramW6432",
+                                     "CommonProgramFiles(x86)"};
+    // Wine adds its own WINE* variables to every process it starts (they hold the prefix and
+    // its own folders); Windows has none of them.
+    const bool under_wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    for (const auto& [name, value] : environment) {
+        if (under_wine && name.starts_with("WINE")) continue;
+        EXPECT_TRUE(ours.contains(name)) << "the child got " << name << "=" << value;
+        EXPECT_EQ(value.find(utf8(decoy.path())), std::string::npos) << name << "=" << value;
+    }
+}
+
+// A program started and forgotten gets the same: cmd writes what it got into a file.
+TEST(Runner, ADetachedChildGetsTheSameEnvironment) {
+    vltest::TempDir dir;
+    vltest::ScopedEnv home(L"HOME", dir.path().wstring());
+    vltest::ScopedEnv proxy(L"HTTPS_PROXY", L"http://127.0.0.1:9");
+    const fs::path listing = dir / L"set.txt";
+    ASSERT_TRUE(vl::start_detached("cmd", {"/d", "/c", "set > \"" + utf8(listing) + "\""}, true));
+    std::string text;
+    ASSERT_TRUE(vltest::wait_until([&] {
+        const auto bytes = vltest::read_bytes(listing);
+        text.assign(bytes.begin(), bytes.end());
+        return text.find("windir=") != std::string::npos;
+    }));
+    EXPECT_NE(text.find("SystemRoot=" + utf8(fs::path(folder_of(GetSystemWindowsDirectoryW)))),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("HOME="), std::string::npos) << text;
+    EXPECT_EQ(text.find("HTTPS_PROXY="), std::string::npos) << text;
+    vltest::wait_until([&] {
+        std::error_code ec;
+        fs::remove(listing, ec);
+        return !ec;
+    });
+}

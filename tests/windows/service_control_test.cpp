@@ -174,6 +174,8 @@ TEST_F(ServiceControl, AServiceMarkedForDeletionIsWaitedForThenReported) {
                         "penceresini kapatıp yeniden deneyin; olmazsa bilgisayarı yeniden "
                         "başlatın.",
                         {vl::os_error_text(ERROR_SERVICE_MARKED_FOR_DELETE)}));
+    EXPECT_TRUE(waited.error().line().find("başlatın: ") != std::string::npos)
+        << waited.error().line();
 
     // The last handle closes during the wait: the wait ends with it.
     std::thread closer([&] {

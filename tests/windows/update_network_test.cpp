@@ -227,12 +227,12 @@ protected:
     // text; the recorded calls. Each placement gets a time of last change of its own, so the
     // program takes it for another curl and asks it again.
     std::vector<nlohmann::json> calls_of_checks(const std::string& version_text, int checks = 1) {
-        ScopedEnv version(L"VL_TEST_CURL_VERSION", vl::widen(version_text));
+        vltest::ScopedFixtureSetting version(L"VL_TEST_CURL_VERSION", vl::widen(version_text));
         vltest::CurlStandIn curl;
         EXPECT_TRUE(curl.ok() && curl.stand_in());
         EXPECT_TRUE(give_a_time_of_its_own(vltest::CurlStandIn::system_curl()));
         const fs::path log = logs_ / (L"calls-" + std::to_wstring(++placements_) + L".jsonl");
-        ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
+        vltest::ScopedFixtureSetting record(L"VL_TEST_CURL_ARGS", log.wstring());
         for (int i = 0; i < checks; ++i) {
             EXPECT_EQ(vl::check_for_update(origin()),
                       vl::UpdateReport(vl::update_report::UpToDate{}));
@@ -245,7 +245,7 @@ protected:
     }
     // The manifest fetch's arguments after curl's own size limit, as one list.
     nlohmann::json fetch(const std::vector<std::string>& network) const {
-        nlohmann::json all = {"-fsSL", "--proto", "=https", "--tlsv1.2"};
+        nlohmann::json all = {"-q", "-fsSL", "--proto", "=https", "--tlsv1.2"};
         for (const std::string& arg : network) all.push_back(arg);
         for (const std::string arg : {"--max-filesize", "65536", "--max-time", "15"}) {
             all.push_back(arg);
@@ -278,7 +278,7 @@ protected:
 };
 
 const std::string openssl_curl = "curl 8.5.0 (x86_64-w64-mingw32) libcurl/8.5.0 OpenSSL/3.2.0\r\n";
-const nlohmann::json version_question = nlohmann::json::array({"-V"});
+const nlohmann::json version_question = nlohmann::json::array({"-q", "-V"});
 
 TEST_F(UpdateNetwork, TheUsersManualProxyGoesToCurl) {
     // The test server is on 127.0.0.1, which Windows sends direct unless told otherwise.

@@ -20,6 +20,7 @@
 #include "flow/update_state.h"
 #include "install/layout_win.h"
 #include "support/curl_stand_in.h"
+#include "support/fixture_settings.h"
 #include "support/handles_win.h"
 #include "support/os_error_win.h"
 #include "support/text_win.h"
@@ -103,8 +104,8 @@ protected:
         ASSERT_FALSE(vltest::env_utf8(L"VL_TEST_ORIGIN").empty())
             << "run through with_https_server.sh (ctest's update test)";
         // A curl that is not asked to pass over revocation checks, also on Windows.
-        version_ = std::make_unique<ScopedEnv>(L"VL_TEST_CURL_VERSION",
-                                               L"curl 8.5.0 (x86_64-w64-mingw32) OpenSSL/3.2.0");
+        version_ = std::make_unique<vltest::ScopedFixtureSetting>(
+            L"VL_TEST_CURL_VERSION", L"curl 8.5.0 (x86_64-w64-mingw32) OpenSSL/3.2.0");
         curl_ = std::make_unique<vltest::CurlStandIn>();
         ASSERT_TRUE(curl_->ok());
     }
@@ -112,7 +113,7 @@ protected:
         curl_.reset();
         version_.reset();
     }
-    static inline std::unique_ptr<ScopedEnv> version_;
+    static inline std::unique_ptr<vltest::ScopedFixtureSetting> version_;
     static inline std::unique_ptr<vltest::CurlStandIn> curl_;
 
     void SetUp() override {
@@ -272,6 +273,78 @@ TEST_F(UpdateTest, MissingManifestAndRedirectToHttpAreServerFailures) {
     EXPECT_NE(text.find("http"), std::string::npos) << text;
 }
 
+// A path as the test's curl reads it in a config file: the stand-in hands the file to the
+// machine's real curl, a Linux program, under Wine.
+std::string curl_config_path(const fs::path& path) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto to_unix = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (to_unix == nullptr) return vl::narrow(path.generic_wstring());
+    char* name = to_unix(path.c_str());
+    std::string out = name == nullptr ? std::string() : name;
+    if (name != nullptr) HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+// The user of an unelevated program can write a curl config file into every place curl looks
+// and set curl's variables in the environment this elevated program inherits: none of it
+// reaches the update check. No file is written, TLS is still checked (a name the server's
+// certificate does not carry still fails, "insecure" notwithstanding), the results stay.
+TEST_F(UpdateTest, TheUsersCurlConfigFilesAndVariablesChangeNothing) {
+    site_.put("version.json", manifest("1", running_digest_, "a.exe"));
+    std::string misnamed_origin = site_.origin();
+    misnamed_origin.replace(misnamed_origin.find("127.0.0.1"), 9, "localhost");
+    const vl::UpdateReport untouched = vl::check_for_update(site_.origin());
+    const vl::UpdateReport untouched_misnamed = vl::check_for_update(misnamed_origin);
+    ASSERT_EQ(untouched, vl::UpdateReport(vl::update_report::UpToDate{}));
+    ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(untouched_misnamed));
+
+    TempDir profile;
+    const fs::path written = profile / L"planted-by-curlrc.html";
+    const std::string config = "output = \"" + curl_config_path(written) + "\"\ninsecure\n";
+    std::vector<fs::path> configs;
+    for (const wchar_t* folder : {L"curl home", L"home", L"user profile", L"app data"}) {
+        fs::create_directories(profile / folder);
+        for (const wchar_t* name : {L".curlrc", L"_curlrc"})
+            configs.push_back(profile / folder / name);
+    }
+    // Beside curl.exe only where it is the stand-in of the test's own prefix: the system
+    // folder of a real Windows is not the test's to write.
+    if (curl_->stand_in()) {
+        for (const wchar_t* name : {L".curlrc", L"_curlrc"})
+            configs.push_back(vltest::CurlStandIn::system_curl().parent_path() / name);
+    }
+    struct RemovedAtTheEnd {
+        const std::vector<fs::path>& files;
+        ~RemovedAtTheEnd() {
+            std::error_code ignored;
+            for (const fs::path& file : files) fs::remove(file, ignored);
+        }
+    } removed{configs};
+    for (const fs::path& file : configs) vltest::write_text(file, config);
+    const fs::path bundle = profile / L"bundle.pem";
+    vltest::write_text(bundle, "no certificate in here\n");
+    ScopedEnv curl_home(L"CURL_HOME", (profile / L"curl home").wstring());
+    ScopedEnv home(L"HOME", (profile / L"home").wstring());
+    ScopedEnv user_profile(L"USERPROFILE", (profile / L"user profile").wstring());
+    ScopedEnv app_data(L"APPDATA", (profile / L"app data").wstring());
+    ScopedEnv https_proxy(L"HTTPS_PROXY", L"http://127.0.0.1:9");
+    ScopedEnv all_proxy(L"ALL_PROXY", L"http://127.0.0.1:9");
+    ScopedEnv ca_bundle(L"CURL_CA_BUNDLE", bundle.wstring());
+    ScopedEnv ssl_file(L"SSL_CERT_FILE", bundle.wstring());
+
+    const vl::UpdateReport planted = vl::check_for_update(site_.origin());
+    const vl::UpdateReport planted_misnamed = vl::check_for_update(misnamed_origin);
+    const auto shown = [](const vl::UpdateReport& report) {
+        const auto* failure = std::get_if<vl::update_report::CheckFailed>(&report);
+        return failure != nullptr ? failure->text : std::string("no failure");
+    };
+    EXPECT_EQ(planted, untouched) << shown(planted);
+    EXPECT_EQ(planted_misnamed, untouched_misnamed) << shown(planted_misnamed) << "\ninstead of\n"
+                                                    << shown(untouched_misnamed);
+    EXPECT_FALSE(fs::exists(written)) << "curl wrote the file a planted config named";
+}
+
 TEST_F(UpdateTest, CurlComesFromTheSystemFolderWhateverSystemRootSays) {
     site_.put("version.json", manifest("1", running_digest_, "a.exe"));
     // A curl.exe of the user's choosing under a %SystemRoot% of the user's setting (an
@@ -282,7 +355,7 @@ TEST_F(UpdateTest, CurlComesFromTheSystemFolderWhateverSystemRootSays) {
                           (planted_root / L"System32" / L"curl.exe").c_str(), FALSE));
     const fs::path ran = planted_root / L"ran.log";
     {
-        ScopedEnv log_env(L"VL_FAKE_PS_LOG", ran.wstring());
+        vltest::ScopedFixtureSetting log_env(L"VL_FAKE_PS_LOG", ran.wstring());
         ScopedEnv root(L"SystemRoot", planted_root.path().wstring());
         EXPECT_EQ(vl::curl_program(), vltest::CurlStandIn::system_curl());
         EXPECT_EQ(vl::check_for_update(site_.origin()),
@@ -362,7 +435,7 @@ TEST_F(UpdateTest, VerifiedDownloadLandsUnderItsOwnNameAfterClearingTheFolder) {
 TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
     if (!curl_->stand_in()) GTEST_SKIP() << "only the stand-in records its arguments";
     const fs::path log = scratch_ / L"curl-arguments.txt";
-    ScopedEnv record(L"VL_TEST_CURL_ARGS", log.wstring());
+    vltest::ScopedFixtureSetting record(L"VL_TEST_CURL_ARGS", log.wstring());
     const std::string installer = "MZ kurulum";
     site_.put("kurulum.exe", installer);
     site_.put("version.json", manifest("3.0", vl::sha256_text(installer).value(), "kurulum.exe"));
@@ -376,11 +449,11 @@ TEST_F(UpdateTest, CurlGetsTheTimeLimitsAndTheDownloadTargetInOrder) {
     std::vector<nlohmann::json> calls;
     for (std::string line; std::getline(in, line);) {
         // The first fetch of a process asks "curl -V" (its own test is UpdateNetwork's).
-        if (nlohmann::json::parse(line) != nlohmann::json::array({"-V"})) {
+        if (nlohmann::json::parse(line) != nlohmann::json::array({"-q", "-V"})) {
             calls.push_back(nlohmann::json::parse(line));
         }
     }
-    const nlohmann::json fixed = {"-fsSL", "--proto", "=https", "--tlsv1.2"};
+    const nlohmann::json fixed = {"-q", "-fsSL", "--proto", "=https", "--tlsv1.2"};
     auto with_fixed = [&](std::initializer_list<std::string> tail) {
         nlohmann::json all = fixed;
         for (const std::string& arg : tail) all.push_back(arg);
@@ -412,13 +485,13 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
     const auto check = vl::check_for_update(site_.origin());
     ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check));
     EXPECT_EQ(std::get<vl::update_report::CheckFailed>(check).text,
-              "sürüm bilgisi çok büyük: en çok 64 KiB kabul edilir");
+              "sürüm bilgisi çok büyük: en çok 64 KB kabul edilir");
 
     site_.put_zeros("kurulum.exe", (std::uintmax_t{256} << 20) + 1);
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
-    EXPECT_EQ(vl::download_update(release, site_.origin()).outcome,
-              std::unexpected(std::string("sunucuya ulaşılamadı (curl: (63) Maximum file size "
-                                          "exceeded): en çok 256 MiB kabul edilir")));
+    EXPECT_EQ(
+        vl::download_update(release, site_.origin()).outcome,
+        std::unexpected(std::string("indirilen dosya çok büyük: en çok 256 MB kabul edilir")));
     EXPECT_TRUE(fs::is_empty(update_folder()));
 }
 
@@ -427,8 +500,9 @@ TEST_F(UpdateTest, AManifestOrInstallerPastItsSizeLimitFailsNamingTheLimit) {
 // client go long before its 1 GiB body ends.
 TEST_F(UpdateTest, ADownloadInChunksIsEndedOncePastItsSizeLimit) {
     const vl::UpdateRelease release{"2.0", std::string(64, 'a'), "kurulum.exe"};
-    EXPECT_EQ(vl::download_update(release, site_.chunked_origin()).outcome,
-              std::unexpected(std::string("sunucuya ulaşılamadı: en çok 256 MiB kabul edilir")));
+    EXPECT_EQ(
+        vl::download_update(release, site_.chunked_origin()).outcome,
+        std::unexpected(std::string("indirilen dosya çok büyük: en çok 256 MB kabul edilir")));
     EXPECT_TRUE(fs::is_empty(update_folder())) << "the part that came stayed on disk";
     std::string sent;
     ASSERT_TRUE(vltest::wait_until([&] { return !(sent = site_.chunked_sent()).empty(); }, 60s));
@@ -447,10 +521,10 @@ TEST_F(UpdateTest, ADownloadThatEndsPastItsSizeLimitBetweenTwoLooksIsRefused) {
     const auto digest = vl::file_sha256_text(site_.file("kurulum.exe"));
     ASSERT_TRUE(digest.has_value()) << digest.error().line();
     const vl::UpdateRelease release{"2.0", *digest, "kurulum.exe"};
-    ScopedEnv at_end(L"VL_TEST_CURL_OUTPUT_AT_END", L"1");
+    vltest::ScopedFixtureSetting at_end(L"VL_TEST_CURL_OUTPUT_AT_END", L"1");
     const auto outcome = vl::download_update(release, site_.streamed_origin()).outcome;
     ASSERT_FALSE(outcome.has_value()) << "taken over: " << *outcome;
-    EXPECT_EQ(outcome.error(), "sunucuya ulaşılamadı: en çok 256 MiB kabul edilir");
+    EXPECT_EQ(outcome.error(), "indirilen dosya çok büyük: en çok 256 MB kabul edilir");
     EXPECT_TRUE(fs::is_empty(update_folder()));
 }
 
@@ -484,7 +558,7 @@ TEST_F(UpdateTest, AManifestSentWithoutALengthIsBoundedByTheProgramItself) {
         const auto check = vl::check_for_update(site_.streamed_origin());
         ASSERT_TRUE(std::holds_alternative<vl::update_report::CheckFailed>(check)) << extra;
         const std::string& text = std::get<vl::update_report::CheckFailed>(check).text;
-        EXPECT_EQ(text, "sürüm bilgisi çok büyük: en çok 64 KiB kabul edilir") << extra;
+        EXPECT_EQ(text, "sürüm bilgisi çok büyük: en çok 64 KB kabul edilir") << extra;
     }
 }
 
@@ -542,8 +616,8 @@ TEST_F(UpdateTest, TheVerifiedDownloadCannotBeSwappedBeforeItStarts) {
     EXPECT_FALSE(DeleteFileW(local.c_str()));
 
     const fs::path log = scratch_ / L"args.log";
-    ScopedEnv log_env(L"VL_FAKE_PS_LOG", log.wstring());
-    ScopedEnv mode_env(L"VL_FAKE_PS_MODE", L"nofile");
+    vltest::ScopedFixtureSetting log_env(L"VL_FAKE_PS_LOG", log.wstring());
+    vltest::ScopedFixtureSetting mode_env(L"VL_FAKE_PS_MODE", L"nofile");
     ASSERT_TRUE(vl::start_downloaded_installer(*finished.outcome).has_value());
     ASSERT_TRUE(vltest::wait_until([&] { return fs::exists(log) && fs::file_size(log) > 0; }));
     Sleep(200);  // let it finish writing and exit before the folder goes
@@ -561,8 +635,8 @@ TEST(UpdateHandOff, StartsTheVerifiedInstallerWithTheUpdateOption) {
     ASSERT_TRUE(
         CopyFileW(vltest::fixture_exe(L"powershell.exe").c_str(), installer.c_str(), FALSE));
     const fs::path log = dir / L"args.log";
-    ScopedEnv log_env(L"VL_FAKE_PS_LOG", log.wstring());
-    ScopedEnv mode_env(L"VL_FAKE_PS_MODE", L"nofile");
+    vltest::ScopedFixtureSetting log_env(L"VL_FAKE_PS_LOG", log.wstring());
+    vltest::ScopedFixtureSetting mode_env(L"VL_FAKE_PS_MODE", L"nofile");
 
     ASSERT_TRUE(vl::start_downloaded_installer(vl::display_text(installer)).has_value());
     ASSERT_TRUE(vltest::wait_until([&] { return fs::exists(log) && fs::file_size(log) > 0; }));

@@ -13,6 +13,7 @@
 
 #include "install/layout_win.h"
 #include "install/web_panel_win.h"
+#include "support/fixture_settings.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 
@@ -131,8 +132,8 @@ protected:
     ScopedEnv x86_env_{L"ProgramFiles(x86)", decoy_x86_.wstring()};
     ScopedEnv programs_env_{L"ProgramFiles", decoy_programs_.wstring()};
     ScopedEnv tmp_{L"TMP", temp_.wstring() + L"\\"};
-    ScopedEnv log_env_{L"VL_FAKE_PS_LOG", log_.wstring()};
-    ScopedEnv mode_env_{L"VL_FAKE_PS_MODE", std::nullopt};
+    vltest::ScopedFixtureSetting log_env_{L"VL_FAKE_PS_LOG", log_.wstring()};
+    vltest::ScopedFixtureSetting mode_env_{L"VL_FAKE_PS_MODE", std::nullopt};
 };
 
 TEST_F(WebPanel, InstalledHostGetsAnEdgeShortcutWithItsIconInTheInstallFolder) {

@@ -18,6 +18,7 @@ take_down() {
 }
 disk=
 install_disk=
+data_disk=
 child=
 cleanup() {
     if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
@@ -26,6 +27,10 @@ cleanup() {
     fi
     if [ -n "$disk" ]; then take_down "$disk"; fi
     if [ -n "$install_disk" ]; then take_down "$install_disk"; fi
+    # ProgramData itself stays, as it was before the mount.
+    if [ -n "$data_disk" ] && mountpoint -q "$data_disk"; then
+        umount "$data_disk" 2>/dev/null || umount -l "$data_disk" 2>/dev/null || true
+    fi
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
@@ -35,9 +40,9 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c
     for old in "$WINEPREFIX"/drive_c/vl-small-disk.*; do
         if [ -d "$old" ]; then take_down "$old"; fi
     done
-    if mountpoint -q "$WINEPREFIX/drive_c/Program Files/Velmoranth"; then
-        take_down "$WINEPREFIX/drive_c/Program Files/Velmoranth"
-    fi
+    for old in "$WINEPREFIX/drive_c/Program Files/Velmoranth" "$WINEPREFIX/drive_c/ProgramData"; do
+        if mountpoint -q "$old"; then take_down "$old"; fi
+    done
     folder=$(mktemp -d "$WINEPREFIX/drive_c/vl-small-disk.XXXXXX")
     if mount -t tmpfs -o size=16m,mode=0777 vl-small-disk "$folder"; then
         disk=$folder
@@ -56,6 +61,21 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c
         else
             rmdir "$install_folder"
         fi
+    fi
+    # The host keeps its data under the system's ProgramData, whatever the environment says, so
+    # ProgramData gets a small disk of its own too, holding a copy of what is in it now. (Over
+    # the host data folder itself the mount would read as a reparse point, which the host
+    # refuses as its data folder.)
+    program_data="$WINEPREFIX/drive_c/ProgramData"
+    if [ -n "$disk" ] && [ -d "$program_data" ] && ! mountpoint -q "$program_data"; then
+        copy=$(mktemp -d "${TMPDIR:-/tmp}/vl-program-data.XXXXXX")
+        cp -a "$program_data/." "$copy/"
+        if mount -t tmpfs -o size=16m,mode=0777 vl-small-data "$program_data"; then
+            data_disk=$program_data
+            cp -a "$copy/." "$program_data/"
+            export VL_SMALL_DATA_DISK=1
+        fi
+        rm -rf "$copy"
     fi
 else
     echo "with_small_disk: not root under Wine; the small-disk tests skip" >&2

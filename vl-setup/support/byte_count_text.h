@@ -5,7 +5,7 @@
 
 namespace vl {
 
-// "64 KiB" and "16 MiB" for whole multiples of 1024 and 1024 * 1024, otherwise "1000 bayt".
+// "64 KB" and "16 MB" for whole multiples of 1024 and 1024 * 1024, otherwise "1000 bayt".
 std::string byte_count_text(std::size_t bytes);
 
 }  // namespace vl

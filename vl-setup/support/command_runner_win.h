@@ -38,13 +38,14 @@ struct RunError : Error {
 
 // What a child may write to each of its output streams. Past it the output is no longer kept
 // (so that a runaway or hostile child cannot exhaust this process's memory), the pipes are
-// still drained until the child ends by itself, and the run fails (over_limit). The child is
+// still drained until the child ends by itself, and the run fails (over_limit) with
+// "<program> çıktısı 16 MB sınırını aştı". The child is
 // not ended for it: a host program cut off half-way through its work could leave the host
 // half set up.
 inline constexpr std::size_t default_output_limit = std::size_t{16} << 20;
 
 // How long a child may run. Past it the child and everything it started are ended and the run
-// fails (timed_out) with "<program> N saniyede yanıt vermedi". This is the only way the
+// fails (timed_out) with "<program> N saniye içinde yanıt vermedi". This is the only way the
 // runner ends a child.
 inline constexpr std::chrono::milliseconds default_time_limit{60'000};
 

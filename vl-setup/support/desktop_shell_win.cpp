@@ -46,26 +46,18 @@ std::wstring system_folder() {
 }
 
 // The desktop window as the shell's window list knows it. While Explorer is still starting
-// (at sign-in, or after it was restarted) the list or the desktop may not be there yet, so it
-// is asked a few times before the desktop counts as missing.
+// (at sign-in, or after it was restarted) the list or the desktop may not be there yet; the
+// caller asks again.
 bool find_desktop(ComPtr<IDispatch>& desktop, long& desktop_window) {
-    constexpr int attempts = 3;
-    constexpr DWORD pause_ms = 500;
-    for (int attempt = 1;; ++attempt) {
-        ComPtr<IShellWindows> windows;
-        if (SUCCEEDED(create_instance(CLSID_ShellWindows, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                                      windows.put()))) {
-            Variant desktop_location(static_cast<long>(CSIDL_DESKTOP));
-            Variant no_root;
-            if (windows->FindWindowSW(desktop_location.get(), no_root.get(), SWC_DESKTOP,
-                                      &desktop_window, SWFO_NEEDDISPATCH,
-                                      desktop.put_typed()) == S_OK &&
-                desktop)
-                return true;
-        }
-        if (attempt == attempts) return false;
-        Sleep(pause_ms);
-    }
+    ComPtr<IShellWindows> windows;
+    if (FAILED(create_instance(CLSID_ShellWindows, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                               windows.put())))
+        return false;
+    Variant desktop_location(static_cast<long>(CSIDL_DESKTOP));
+    Variant no_root;
+    return windows->FindWindowSW(desktop_location.get(), no_root.get(), SWC_DESKTOP,
+                                 &desktop_window, SWFO_NEEDDISPATCH, desktop.put_typed()) == S_OK &&
+           desktop;
 }
 
 // The desktop's shell view and, through it, the shell of the signed-in user. False when any
@@ -115,11 +107,16 @@ bool ask_desktop_shell(const std::wstring& target) {
 }  // namespace
 
 ShellRoute open_as_signed_in_user(const std::string& target) {
-    if (ask_desktop_shell(widen(target))) return ShellRoute::desktop_shell;
-    // Only where no desktop shell can be asked (as under Wine without a desktop): Explorer's
-    // command line, which from an elevated program may run the target elevated.
-    if (start_detached("explorer.exe", {target}, false)) return ShellRoute::explorer;
-    return ShellRoute::none;
+    const std::wstring wide = widen(target);
+    return choose_shell_route({
+        .ask_desktop_shell = [&] { return ask_desktop_shell(wide); },
+        .shell_window_exists = [] { return GetShellWindow() != nullptr; },
+        // Explorer's command line, which from an elevated program may run the target elevated.
+        .start_explorer =
+            [&] { return start_detached("explorer.exe", {target}, false).has_value(); },
+        .pause = [] { Sleep(500); },
+        .asks = 20,
+    });
 }
 
 }  // namespace vl

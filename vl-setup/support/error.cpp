@@ -10,9 +10,20 @@ Error Error::wrapped(std::string outer) const {
     return e;
 }
 
+namespace {
+
+// A message written as a whole sentence ends with a full stop; the cause that follows makes it
+// one sentence again ("…başlatın: <why>"), so the stop goes. An ellipsis ("...") stays.
+void end_clause_before_cause(std::string& text) {
+    if (text.ends_with('.') && !text.ends_with("..")) text.pop_back();
+}
+
+}  // namespace
+
 std::string Error::line() const {
     std::string out = message;
     for (const auto& cause : causes) {
+        end_clause_before_cause(out);
         out += ": ";
         out += cause;
     }

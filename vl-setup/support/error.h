@@ -19,7 +19,8 @@ struct Error {
 
     // This error as the cause of a new, outer message.
     [[nodiscard]] Error wrapped(std::string outer) const;
-    // The one-line form: message, then ": " and each cause in order.
+    // The one-line form: message, then ": " and each cause in order. A full stop that would
+    // stand right before ": " is left out.
     [[nodiscard]] std::string line() const;
 
     bool operator==(const Error&) const = default;

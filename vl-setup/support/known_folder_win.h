@@ -7,7 +7,15 @@
 
 namespace vl {
 
-enum class KnownFolder { ProgramFilesX64, ProgramFilesX86, ProgramData, Public, RoamingAppData };
+enum class KnownFolder {
+    ProgramFilesX64,
+    ProgramFilesX86,
+    ProgramFilesCommonX64,
+    ProgramFilesCommonX86,
+    ProgramData,
+    Public,
+    RoamingAppData
+};
 
 // SHGetKnownFolderPath for the folder (shell32 and ole32 taken from the system folder), the
 // folder not required to exist; nothing when the call fails. Every folder is looked up at the

@@ -43,13 +43,15 @@ std::vector<std::string_view> feature_words(std::string_view version_output) {
 
 std::vector<std::string> curl_arguments(const std::vector<std::string>& caller_arguments,
                                         const CurlNetwork& network) {
-    std::vector<std::string> args{"-fsSL", "--proto", "=https", "--tlsv1.2"};
+    std::vector<std::string> args{no_config_file, "-fsSL", "--proto", "=https", "--tlsv1.2"};
     if (network.revoke_best_effort) args.push_back("--ssl-revoke-best-effort");
     if (network.proxy) args.insert(args.end(), {"--proxy", *network.proxy});
     if (network.proxy) append_proxy_logon(args, *network.proxy, network.proxy_logon);
     args.insert(args.end(), caller_arguments.begin(), caller_arguments.end());
     return args;
 }
+
+std::vector<std::string> curl_version_arguments() { return {no_config_file, "-V"}; }
 
 bool takes_revoke_best_effort(std::string_view version_output) {
     // "curl 8.4.0 (Windows) libcurl/8.4.0 Schannel WinIDN": the first line names the version
@@ -87,6 +89,10 @@ std::string curl_failure_text(std::string_view stderr_bytes) {
 
 std::string size_limit_cause(std::size_t max_bytes) {
     return "en çok " + byte_count_text(max_bytes) + " kabul edilir";
+}
+
+Error size_limit_error(std::size_t max_bytes) {
+    return Error("indirilen dosya çok büyük", {size_limit_cause(max_bytes)});
 }
 
 }  // namespace vl

@@ -70,10 +70,9 @@ Result<std::string> curl_fetch(const std::vector<std::string>& arguments, std::s
         run_captured(display_text(curl_program()),
                      curl_arguments(limited, curl_network(curl_program(), address)), limits);
     if (!run && (run.error().over_limit || run.error().stopped))
-        return fail(Error("sunucuya ulaşılamadı", {size_limit_cause(max_bytes)}));
+        return fail(size_limit_error(max_bytes));
     if (!run) return fail(run.error().wrapped("curl.exe çalıştırılamadı"));
-    if (run->exit_code == curl_file_too_large)
-        return fail(Error(curl_failure_text(run->stderr_bytes), {size_limit_cause(max_bytes)}));
+    if (run->exit_code == curl_file_too_large) return fail(size_limit_error(max_bytes));
     if (run->exit_code != 0) return fail(curl_failure_text(run->stderr_bytes));
     return run->stdout_bytes;
 }

@@ -22,7 +22,7 @@ struct CurlAbilities {
 };
 
 CurlAbilities ask_abilities(const std::filesystem::path& curl) {
-    const auto run = run_captured(display_text(curl), {"-V"});
+    const auto run = run_captured(display_text(curl), curl_version_arguments());
     if (!run || run->exit_code != 0) return {};
     return {takes_revoke_best_effort(run->stdout_bytes), proxy_logon_of(run->stdout_bytes)};
 }

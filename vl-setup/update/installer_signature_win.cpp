@@ -77,7 +77,8 @@ Verdict verify(const std::filesystem::path& path, HANDLE file) {
     return verdict;
 }
 
-const char* const not_ours = "indirilen dosya bu programın yayıncısınca imzalanmamış; başlatılmadı";
+const char* const not_ours =
+    "indirilen dosya bu programın yayıncısı tarafından imzalanmamış; başlatılmadı";
 
 }  // namespace
 

@@ -25,7 +25,8 @@ struct Signer {
 Result<std::optional<Signer>> program_signer(const std::filesystem::path& file);
 
 // Succeeds when the open file carries a valid signature by `expected`. Otherwise fails with
-// "indirilen dosya bu programın yayıncısınca imzalanmamış; başlatılmadı" and why as its cause.
+// "indirilen dosya bu programın yayıncısı tarafından imzalanmamış; başlatılmadı" and why as its
+// cause.
 Status check_signed_by(HANDLE file, const std::filesystem::path& shown_as, const Signer& expected);
 
 }  // namespace vl

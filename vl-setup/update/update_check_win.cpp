@@ -116,7 +116,7 @@ Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& 
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file, &size) &&
         static_cast<std::uint64_t>(size.QuadPart) > max_installer_bytes) {
-        return fail(Error("sunucuya ulaşılamadı", {size_limit_cause(max_installer_bytes)}));
+        return fail(size_limit_error(max_installer_bytes));
     }
     const auto digest = handle_sha256_text(file, local);
     if (!digest) return fail(digest.error());

@@ -1,0 +1,17 @@
+#pragma once
+// Where the command runner finds a program named by its bare file name: the system folder,
+// the Windows folder, then PATH; never this program's own folder or the current one.
+#include <string>
+
+#include "support/command_runner_win.h"
+
+namespace vl::runner {
+
+// A program given as a path is used as it is; a bare name gets ".exe" when it has no
+// extension and is looked for as above. Not found: a launch error (file not found).
+RunResult<std::wstring> find_program(const std::wstring& program);
+
+// The system folder as the system reports it; empty when it cannot tell.
+std::wstring system_folder();
+
+}  // namespace vl::runner
