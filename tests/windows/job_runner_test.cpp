@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/workers_win.h"
+#include "host_link/service_client_win.h"
 #include "install/job_runner_win.h"
 #include "install/machine_job_lock_win.h"
 #include "install/service_control_win.h"
@@ -131,6 +132,89 @@ TEST_F(JobRunner, AnInstallationJobThatFindsAnotherRunningChangesNothing) {
     const auto installed = perform(vl::job::Install{"5813"});
     EXPECT_FALSE(installed.error) << *installed.error;
     EXPECT_TRUE(installed.pairing_code);
+}
+
+// Another process in the way of the lock (tests/fixtures/job_lock_holder.cpp), in place once
+// the constructor returns; ended by its own id when it goes.
+class LockHolder {
+public:
+    explicit LockHolder(const wchar_t* mode)
+        : ready_(dir_ / L"ready"),
+          process_(quoted(fixture_exe(L"job_lock_holder.exe")) + L" " + mode + L" " +
+                   quoted(ready_)) {}
+    bool in_place() const {
+        return wait_until([&] { return fs::exists(ready_) || !process_.running(); }) &&
+               fs::exists(ready_);
+    }
+    // Ends it as a crash or a kill would, without letting anything go first.
+    void kill() {
+        TerminateProcess(process_.handle(), 99);
+        WaitForSingleObject(process_.handle(), 10000);
+    }
+
+private:
+    TempDir dir_;
+    fs::path ready_;
+    Child process_;
+};
+
+// A mutex of the old lock's name made first by another process, held or with an access list
+// that shuts everyone out, is not our lock: the installation goes through.
+class JobLockSquatter : public JobRunner, public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(JobLockSquatter, DoesNotBlockAnInstallation) {
+    LockHolder squatter(GetParam());
+    ASSERT_TRUE(squatter.in_place());
+    const auto installed = perform(vl::job::Install{"5813"});
+    EXPECT_FALSE(installed.error) << *installed.error;
+    EXPECT_TRUE(installed.pairing_code);
+    EXPECT_TRUE(vl::service_registered());
+}
+
+INSTANTIATE_TEST_SUITE_P(OldMutexName, JobLockSquatter,
+                         testing::Values(L"squat-held", L"squat-empty-acl"));
+
+// A job whose process died holding the lock, killed or crashed, left nothing that blocks: the
+// next job takes the lock.
+TEST_F(JobRunner, ALockWhoseHolderDiedIsTakenByTheNextJob) {
+    LockHolder holder(L"job");
+    ASSERT_TRUE(holder.in_place());
+    ASSERT_EQ(perform(vl::job::Install{"5813"}).error,
+              "Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.")
+        << "the holder does not hold the lock";
+    holder.kill();
+    const auto installed = perform(vl::job::Install{"5813"});
+    EXPECT_FALSE(installed.error) << *installed.error;
+    EXPECT_TRUE(installed.pairing_code);
+}
+
+// An update and a removal at once: the removal that arrives while the update works changes
+// nothing and says why, and the update finishes.
+TEST_F(JobRunner, AnUpdateAndARemovalAtOnceLeaveOneWinner) {
+    ASSERT_FALSE(perform(vl::job::Install{"5813"}).error);
+    vl::UniqueHandleValue inside(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    vl::UniqueHandleValue go_on(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // The update's first look at its payloads waits until the removal has had its go.
+    vl::JobEnvironment held_update = environment;
+    held_update.payloads = [&, own = environment.payloads](vl::Payload p) {
+        SetEvent(inside.get());
+        WaitForSingleObject(go_on.get(), 60000);
+        return own(p);
+    };
+    vl::JobResult update;
+    std::thread updating([&] { update = vl::perform_job(vl::job::Install{}, held_update); });
+    ASSERT_EQ(WaitForSingleObject(inside.get(), 60000), WAIT_OBJECT_0);
+    const auto removal = perform(vl::job::Uninstall{});
+    SetEvent(go_on.get());
+    updating.join();
+
+    EXPECT_EQ(removal, blank_with([](auto& r) {
+                  r.error = "Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.";
+                  r.nothing_done = true;
+              }));
+    EXPECT_EQ(update, blank_with([](auto& r) { r.kept_setup = true; }));
+    EXPECT_TRUE(vl::service_registered()) << "the removal ran beside the update";
+    EXPECT_TRUE(vl::service_unlock(machine.dir, "5813"));
 }
 
 // A host program that never answers: the unlock fails with the time limit as its reason (the

@@ -65,6 +65,7 @@ inline void free_library(HMODULE h) { FreeLibrary(h); }
 inline void delete_gdi_object(HGDIOBJ h) { DeleteObject(h); }
 inline void delete_dc(HDC h) { DeleteDC(h); }
 inline void destroy_icon(HICON h) { DestroyIcon(h); }
+inline void free_local(HLOCAL h) { LocalFree(h); }
 }  // namespace detail
 
 // Process, thread, pipe, event and mutex handles (null when absent).
@@ -78,5 +79,7 @@ using UniqueLibrary = UniqueHandle<detail::NullTraits<HMODULE, detail::free_libr
 using UniqueGdiObject = UniqueHandle<detail::NullTraits<HGDIOBJ, detail::delete_gdi_object>>;
 using UniqueDc = UniqueHandle<detail::NullTraits<HDC, detail::delete_dc>>;
 using UniqueIcon = UniqueHandle<detail::NullTraits<HICON, detail::destroy_icon>>;
+// Memory the system allocated for the caller with LocalAlloc (security descriptors and the like).
+using UniqueLocal = UniqueHandle<detail::NullTraits<HLOCAL, detail::free_local>>;
 
 }  // namespace vl
