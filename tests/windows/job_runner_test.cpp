@@ -10,6 +10,7 @@
 #include "install/machine_job_lock_win.h"
 #include "install/service_control_win.h"
 #include "support/install_test_support.h"
+#include "support/job_lock_holder.h"
 #include "ui/window_messages.h"
 
 namespace {
@@ -133,30 +134,6 @@ TEST_F(JobRunner, AnInstallationJobThatFindsAnotherRunningChangesNothing) {
     EXPECT_FALSE(installed.error) << *installed.error;
     EXPECT_TRUE(installed.pairing_code);
 }
-
-// Another process in the way of the lock (tests/fixtures/job_lock_holder.cpp), in place once
-// the constructor returns; ended by its own id when it goes.
-class LockHolder {
-public:
-    explicit LockHolder(const wchar_t* mode)
-        : ready_(dir_ / L"ready"),
-          process_(quoted(fixture_exe(L"job_lock_holder.exe")) + L" " + mode + L" " +
-                   quoted(ready_)) {}
-    bool in_place() const {
-        return wait_until([&] { return fs::exists(ready_) || !process_.running(); }) &&
-               fs::exists(ready_);
-    }
-    // Ends it as a crash or a kill would, without letting anything go first.
-    void kill() {
-        TerminateProcess(process_.handle(), 99);
-        WaitForSingleObject(process_.handle(), 10000);
-    }
-
-private:
-    TempDir dir_;
-    fs::path ready_;
-    Child process_;
-};
 
 // A mutex of the old lock's name made first by another process, held or with an access list
 // that shuts everyone out, is not our lock: the installation goes through.

@@ -10,6 +10,7 @@ namespace vl {
 
 // The running program's own key first, then each key of `next_keys` (the build's list,
 // separated by commas; empty parts are skipped), so that a release can move to a new key.
-std::vector<std::string> accepted_signing_keys(std::string_view own_key, std::string_view next_keys);
+std::vector<std::string> accepted_signing_keys(std::string_view own_key,
+                                               std::string_view next_keys);
 
 }  // namespace vl
