@@ -165,6 +165,20 @@ TEST_F(JobRunner, ALockWhoseHolderDiedIsTakenByTheNextJob) {
     EXPECT_TRUE(installed.pairing_code);
 }
 
+// Something else under the lock file's name, here a folder, is no job: the installation fails
+// with that reason, not with another installation's message, and changes nothing.
+TEST_F(JobRunner, SomethingElseUnderTheLockFilesNameIsNotAnotherJob) {
+    const fs::path lock = vl::machine_job_lock_file();
+    ASSERT_TRUE(fs::create_directory(lock));
+    const auto blocked = perform(vl::job::Install{"5813"});
+    std::error_code ignored;
+    fs::remove(lock, ignored);
+    ASSERT_TRUE(blocked.error);
+    EXPECT_EQ(blocked.error->rfind("Kurulum kilidi alınamadı: ", 0), 0u) << *blocked.error;
+    EXPECT_TRUE(blocked.nothing_done);
+    EXPECT_FALSE(fs::exists(machine.dir)) << "a blocked installation wrote files";
+}
+
 // An update and a removal at once: the removal that arrives while the update works changes
 // nothing and says why, and the update finishes.
 TEST_F(JobRunner, AnUpdateAndARemovalAtOnceLeaveOneWinner) {
