@@ -15,6 +15,7 @@ public:
         : ready_(dir_ / L"ready"),
           process_(quoted(fixture_exe(L"job_lock_holder.exe")) + L" " + mode + L" " +
                    quoted(ready_)) {}
+    // Whether it got there; when not, it said why on its standard error and ended.
     bool in_place() const {
         return wait_until([&] { return fs::exists(ready_) || !process_.running(); }) &&
                fs::exists(ready_);

@@ -6,7 +6,6 @@
 #include <wintrust.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "support/os_error_win.h"
 #include "support/system_library_win.h"
@@ -43,8 +42,8 @@ struct Verdict {
     std::optional<Signer> signer;
 };
 
-// The certificate's public key as DER (the bytes `openssl pkey -pubin -outform DER` gives),
-// and their digest.
+// The digest of the certificate's public key, taken over its DER form (the bytes
+// `openssl pkey -pubin -outform DER` gives).
 std::optional<Signer> key_of(const CERT_INFO& certificate) {
     const WinTrust& f = wintrust();
     DWORD size = 0;
