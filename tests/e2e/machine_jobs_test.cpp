@@ -1,5 +1,6 @@
 // Installations, updates and removals against each other on one machine: two installers at
-// once, and an installation right after a removal whose folder removal is still pending.
+// once, an installation right after a removal whose folder removal is still pending, and one
+// after another process took the old lock's mutex name.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 
 #include "e2e/installed_host.h"
 #include "host_link/service_client_win.h"
+#include "support/job_lock_holder.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 
@@ -81,6 +83,25 @@ TEST_F(MachineJobs, OfTwoInstallersStartedTogetherExactlyOneInstalls) {
     EXPECT_TRUE(vl::service_unlock(vltest::host_install_dir, winner_pin));
     EXPECT_FALSE(vl::service_unlock(vltest::host_install_dir, loser_pin));
 }
+
+// A mutex of the old lock's name, created first by another process, held or with an access
+// list that shuts everyone out, is not another installation: the installer goes through.
+class MachineJobsWithSquatter : public MachineJobs,
+                                public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(MachineJobsWithSquatter, TheInstallationGoesThrough) {
+    vltest::LockHolder squatter(GetParam());
+    ASSERT_TRUE(squatter.in_place());
+    Child setup(vltest::quoted(vltest::product_exe()));
+    const auto ui = vltest::wait_for_product_window(setup.pid(), 1.0f);
+    ASSERT_TRUE(ui);
+    vltest::install_through_window(*ui, setup, "4821");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(vl::service_unlock(vltest::host_install_dir, "4821"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OldMutexName, MachineJobsWithSquatter,
+                         testing::Values(L"squat-held", L"squat-empty-acl"));
 
 // The removal hands the folder to a command that removes it about 3 s later; an installation
 // started within a second must not lose its new files to it.

@@ -4,8 +4,11 @@
 // VL_TEST_RELEASE_VERSION and the host programs it embeds in VL_TEST_HOST_PROGRAMS_DIR. The
 // previous version is this build's installer signed with the release's certificate
 // (VL_TEST_PREVIOUS_EXE, certificate VL_TEST_SIGNING_CERT); the same release unsigned
-// (VL_TEST_UNSIGNED_RELEASE) and signed by another publisher (VL_TEST_OTHER_SIGNED_RELEASE,
-// certificate VL_TEST_OTHER_CERT) must not take over.
+// (VL_TEST_UNSIGNED_RELEASE), signed by another publisher (VL_TEST_OTHER_SIGNED_RELEASE,
+// certificate VL_TEST_OTHER_CERT) or with another key under the release certificate's very
+// names (VL_TEST_IMPOSTOR_RELEASE, certificate VL_TEST_IMPOSTOR_CERT) must not take over; one
+// signed with a next key (VL_TEST_NEXT_KEY_RELEASE, key digest VL_TEST_NEXT_KEY) is taken by a
+// build that lists that key.
 #include <gtest/gtest.h>
 #include <windows.h>
 // after windows.h, which it needs
@@ -18,6 +21,8 @@
 #include "e2e/self_update.h"
 #include "support/text_win.h"
 #include "update/file_digest_win.h"
+#include "update/installer_signature_win.h"
+#include "update/signing_keys.h"
 
 namespace {
 
@@ -67,16 +72,19 @@ protected:
     fs::path previous = vltest::env_dir(L"VL_TEST_PREVIOUS_EXE");
     fs::path unsigned_release = vltest::env_dir(L"VL_TEST_UNSIGNED_RELEASE");
     fs::path other_signed_release = vltest::env_dir(L"VL_TEST_OTHER_SIGNED_RELEASE");
+    fs::path impostor_release = vltest::env_dir(L"VL_TEST_IMPOSTOR_RELEASE");
     std::string version = vl::narrow(vltest::env_text(L"VL_TEST_RELEASE_VERSION"));
     TrustedRoot ours{vltest::env_dir(L"VL_TEST_SIGNING_CERT")};
     TrustedRoot theirs{vltest::env_dir(L"VL_TEST_OTHER_CERT")};
+    TrustedRoot impostor{vltest::env_dir(L"VL_TEST_IMPOSTOR_CERT")};
     fs::path installer;  // the release installer in release_dir
 
     void SetUp() override {
         ASSERT_FALSE(release_dir.empty() || host_programs.empty() || version.empty() ||
-                     previous.empty() || unsigned_release.empty() || other_signed_release.empty())
+                     previous.empty() || unsigned_release.empty() || other_signed_release.empty() ||
+                     impostor_release.empty())
             << "run through tests/release/release_test.sh (ctest's release entry)";
-        ASSERT_TRUE(ours.ok() && theirs.ok());
+        ASSERT_TRUE(ours.ok() && theirs.ok() && impostor.ok());
         SelfUpdateTest::SetUp();
         if (HasFatalFailure()) return;
         // The download area serves the release folder as it stands.
@@ -124,9 +132,10 @@ TEST_F(ReleaseUpdate, ManagerUpdatesItselfToTheReleaseTheToolWrote) {
                                       vl::widen("Velmoranth-Setup-" + version + "-"));
 }
 
-// A signed manager takes over only installers of its own publisher: the same release signed
-// with another certificate, or not signed, is refused, deleted and never started, although
-// its digest is the one the manifest names.
+// A signed manager takes over only installers of its own publisher's key: the same release
+// signed with another certificate, one under our certificate's names but with another key, or
+// not signed, is refused, deleted and never started, although its digest is the one the
+// manifest names.
 TEST_F(ReleaseUpdate, SignedManagerRefusesAnotherPublishersOrAnUnsignedInstaller) {
     const std::string pin = "4172";
     install_host(pin, previous);
@@ -137,6 +146,7 @@ TEST_F(ReleaseUpdate, SignedManagerRefusesAnotherPublishersOrAnUnsignedInstaller
         std::string cause;
     };
     const Case cases[] = {{&other_signed_release, "başka bir sertifikayla imzalanmış"},
+                          {&impostor_release, "başka bir sertifikayla imzalanmış"},
                           {&unsigned_release, "dosyada imza yok"}};
     bool manager_open = false;
     for (const Case& c : cases) {
@@ -169,6 +179,68 @@ TEST_F(ReleaseUpdate, SignedManagerRefusesAnotherPublishersOrAnUnsignedInstaller
         EXPECT_TRUE(app->running());
         EXPECT_TRUE(fs::is_empty(install / L"guncelleme"));
         EXPECT_TRUE(vltest::processes_under(install / L"guncelleme").empty());
+    }
+}
+
+// The signer check itself, as the download uses it: the accepted keys are the running
+// program's own (here the previous version's) and the build's next keys.
+class ReleaseSigner : public testing::Test {
+protected:
+    fs::path previous = vltest::env_dir(L"VL_TEST_PREVIOUS_EXE");
+    fs::path release = vltest::env_dir(L"VL_TEST_RELEASE_DIR");
+    fs::path impostor_release = vltest::env_dir(L"VL_TEST_IMPOSTOR_RELEASE");
+    fs::path next_key_release = vltest::env_dir(L"VL_TEST_NEXT_KEY_RELEASE");
+    std::string next_key = vl::narrow(vltest::env_text(L"VL_TEST_NEXT_KEY"));
+    std::string own_key;
+
+    void SetUp() override {
+        ASSERT_FALSE(previous.empty() || impostor_release.empty() || next_key_release.empty() ||
+                     next_key.empty())
+            << "run through tests/release/release_test.sh (ctest's release entry)";
+        const auto own = vl::program_signer(previous);
+        ASSERT_TRUE(own && *own) << "the previous version is not signed";
+        own_key = (*own)->key_sha256;
+    }
+
+    vl::Status check(const fs::path& file, std::string_view next_keys) const {
+        auto open = vl::open_unchangeable(file);
+        if (!open) return std::unexpected(open.error());
+        const auto keys = vl::accepted_signing_keys(own_key, next_keys);
+        return vl::check_signed_by(open->get(), file, keys);
+    }
+};
+
+TEST_F(ReleaseSigner, TakesItsOwnKeyAndTheListedNextKeysOnly) {
+    fs::path released;
+    for (const auto& entry : fs::directory_iterator(release)) {
+        if (entry.path().extension() == L".exe") released = entry.path();
+    }
+    ASSERT_FALSE(released.empty());
+    const std::string not_ours =
+        "indirilen dosya bu programın yayıncısı tarafından imzalanmamış; başlatılmadı: başka bir "
+        "sertifikayla imzalanmış";
+    struct Case {
+        const fs::path* file;
+        std::string next_keys;
+        bool taken;
+    };
+    const std::string unlisted(64, '0');
+    const Case cases[] = {
+        {&released, "", true},
+        {&impostor_release, "", false},
+        {&impostor_release, next_key, false},
+        {&next_key_release, "", false},
+        {&next_key_release, unlisted, false},
+        {&next_key_release, next_key, true},
+        {&next_key_release, unlisted + "," + next_key, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file->string() + " with next keys '" + c.next_keys + "'");
+        const vl::Status checked = check(*c.file, c.next_keys);
+        EXPECT_EQ(checked.has_value(), c.taken) << (checked ? "" : checked.error().line());
+        if (!c.taken && !checked) {
+            EXPECT_EQ(checked.error().line(), not_ours);
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 # checks, and a second, unsigned run from a copy of the sources in another folder gives the same
 # bytes. Then this build's manager, the previous version signed with the same certificate,
 # updates itself from the release folder as the tool wrote it, served by the HTTPS test server,
-# and refuses the same release unsigned or signed by another publisher (window tests
-# ReleaseUpdate*).
+# and refuses the same release unsigned, signed by another publisher or signed with another key
+# under the release certificate's very names; a next key given to tools/release reaches the
+# build, and the signer check takes an installer signed with a listed next key (window tests
+# ReleaseUpdate*, ReleaseSigner*).
 #   release_test.sh SOURCE_DIR BUILD_DIR WINDOW_TESTS_EXE PRODUCT_ORIGIN STAND_IN_DIR
 set -eu -o pipefail
 source_dir=$1
@@ -32,6 +34,13 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmoranth release 
     -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signing.p12" \
     -passout env:VL_RELEASE_TEST_PASSWORD
+
+# The key a planned rotation moves to: its certificate keeps the names, its key is new.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmoranth release test" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$work/next.key" -out "$work/next.pem" >/dev/null 2>&1
+key_digest() { openssl x509 -in "$1" -noout -pubkey | openssl pkey -pubin -outform DER | sha256sum | cut -d' ' -f1; }
+next_key=$(key_digest "$work/next.pem")
 
 echo "== a time-stamp server of our own on 127.0.0.1 =="
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmoranth test time stamps" \
@@ -63,7 +72,8 @@ echo "== tools/release: $next after this build's $current =="
 no_proxy=127.0.0.1 NO_PROXY=127.0.0.1 \
     "$source_dir/tools/release" "$work/out" --version "$next" --web-origin "$origin" \
     --host-programs "$work/hosts" --pkcs12 "$work/signing.p12" \
-    --password-env VL_RELEASE_TEST_PASSWORD --timestamp "$timestamp_url" --build-dir "$work/build" |
+    --password-env VL_RELEASE_TEST_PASSWORD --timestamp "$timestamp_url" --next-key "$next_key" \
+    --build-dir "$work/build" |
     tee "$work/release.log"
 
 file="Velmoranth-Setup-$next.exe"
@@ -112,6 +122,10 @@ check "the release link keeps --no-insert-timestamp" \
     "$work/build/vl-setup/CMakeFiles/Velmoranth-Setup.dir/link.txt"
 check "tools/release said it signed" \
     grep -qF "$file: signed (SHA-256, time-stamped by $timestamp_url)" "$work/release.log"
+check "tools/release named the key it signed with" \
+    grep -qx "signing key: $(key_digest "$work/cert.pem")" "$work/release.log"
+check "the next key reached the release build's settings" \
+    grep -qF "next_signing_keys = \"$next_key\";" "$work/build/generated/build_settings.h"
 
 # The same sources in another folder, built by a second run, give the same bytes as the first
 # run's build before it was signed.
@@ -121,7 +135,8 @@ git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
     tar -C "$source_dir" --null --ignore-failed-read -T - -cf - | tar -xf - -C "$work/elsewhere/sources"
 SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct) \
     "$work/elsewhere/sources/tools/release" "$work/elsewhere/out" --version "$next" \
-    --web-origin "$origin" --host-programs "$work/hosts" | tee "$work/unsigned.log"
+    --web-origin "$origin" --host-programs "$work/hosts" --next-key "$next_key" |
+    tee "$work/unsigned.log"
 check "a second build elsewhere gives the same installer" \
     cmp "$work/build/vl-setup/Velmoranth-Setup.exe" "$work/elsewhere/out/$file"
 check "tools/release said it did not sign" \
@@ -141,6 +156,21 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Another publisher" 
     -keyout "$work/other.key" -out "$work/other.pem" >/dev/null 2>&1
 osslsigncode sign -h sha256 -n "Velmoranth Setup" -certs "$work/other.pem" -key "$work/other.key" \
     -in "$work/elsewhere/out/$file" -out "$work/other/$file" >/dev/null
+# Another key under the release certificate's very names; and the next key.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmoranth release test" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$work/impostor.key" -out "$work/impostor.pem" >/dev/null 2>&1
+mkdir "$work/impostor" "$work/next"
+osslsigncode sign -h sha256 -n "Velmoranth Setup" -certs "$work/impostor.pem" \
+    -key "$work/impostor.key" -in "$work/elsewhere/out/$file" -out "$work/impostor/$file" >/dev/null
+osslsigncode sign -h sha256 -n "Velmoranth Setup" -certs "$work/next.pem" -key "$work/next.key" \
+    -in "$work/elsewhere/out/$file" -out "$work/next/$file" >/dev/null
+names() { openssl x509 -in "$1" -noout -subject -issuer; }
+check "the impostor's certificate has the release certificate's subject and issuer" \
+    test "$(names "$work/impostor.pem")" = "$(names "$work/cert.pem")"
+check "the impostor's installer does not verify against the release certificate" \
+    sh -c "osslsigncode verify -CAfile '$work/impostor.pem' -in '$work/impostor/$file' >/dev/null &&
+           ! osslsigncode verify -CAfile '$work/cert.pem' -in '$work/impostor/$file' >/dev/null"
 check "the other publisher's installer verifies against its own certificate only" \
     sh -c "osslsigncode verify -CAfile '$work/other.pem' -in '$work/other/$file' >/dev/null &&
            ! osslsigncode verify -CAfile '$work/cert.pem' -in '$work/other/$file' >/dev/null"
@@ -153,5 +183,7 @@ export VL_TEST_PREVIOUS_EXE="Z:$work/previous/Velmoranth-Setup.exe"
 export VL_TEST_SIGNING_CERT="Z:$work/cert.pem" VL_TEST_OTHER_CERT="Z:$work/other.pem"
 export VL_TEST_UNSIGNED_RELEASE="Z:$work/elsewhere/out/$file"
 export VL_TEST_OTHER_SIGNED_RELEASE="Z:$work/other/$file"
+export VL_TEST_IMPOSTOR_RELEASE="Z:$work/impostor/$file" VL_TEST_IMPOSTOR_CERT="Z:$work/impostor.pem"
+export VL_TEST_NEXT_KEY_RELEASE="Z:$work/next/$file" VL_TEST_NEXT_KEY="$next_key"
 bash "$source_dir/tests/windows/with_https_server.sh" --product-origin "$origin" \
-    "$window_tests" --gtest_filter='ReleaseUpdate*'
+    "$window_tests" --gtest_filter='ReleaseUpdate*:ReleaseSigner*'

@@ -5,10 +5,12 @@
 #include <thread>
 
 #include "app/workers_win.h"
+#include "host_link/service_client_win.h"
 #include "install/job_runner_win.h"
 #include "install/machine_job_lock_win.h"
 #include "install/service_control_win.h"
 #include "support/install_test_support.h"
+#include "support/job_lock_holder.h"
 #include "ui/window_messages.h"
 
 namespace {
@@ -131,6 +133,79 @@ TEST_F(JobRunner, AnInstallationJobThatFindsAnotherRunningChangesNothing) {
     const auto installed = perform(vl::job::Install{"5813"});
     EXPECT_FALSE(installed.error) << *installed.error;
     EXPECT_TRUE(installed.pairing_code);
+}
+
+// A mutex of the old lock's name made first by another process, held or with an access list
+// that shuts everyone out, is not our lock: the installation goes through.
+class JobLockSquatter : public JobRunner, public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(JobLockSquatter, DoesNotBlockAnInstallation) {
+    LockHolder squatter(GetParam());
+    ASSERT_TRUE(squatter.in_place());
+    const auto installed = perform(vl::job::Install{"5813"});
+    EXPECT_FALSE(installed.error) << *installed.error;
+    EXPECT_TRUE(installed.pairing_code);
+    EXPECT_TRUE(vl::service_registered());
+}
+
+INSTANTIATE_TEST_SUITE_P(OldMutexName, JobLockSquatter,
+                         testing::Values(L"squat-held", L"squat-empty-acl"));
+
+// A job whose process died holding the lock, killed or crashed, left nothing that blocks: the
+// next job takes the lock.
+TEST_F(JobRunner, ALockWhoseHolderDiedIsTakenByTheNextJob) {
+    LockHolder holder(L"job");
+    ASSERT_TRUE(holder.in_place());
+    ASSERT_EQ(perform(vl::job::Install{"5813"}).error,
+              "Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.")
+        << "the holder does not hold the lock";
+    holder.kill();
+    const auto installed = perform(vl::job::Install{"5813"});
+    EXPECT_FALSE(installed.error) << *installed.error;
+    EXPECT_TRUE(installed.pairing_code);
+}
+
+// Something else under the lock file's name, here a folder, is no job: the installation fails
+// with that reason, not with another installation's message, and changes nothing.
+TEST_F(JobRunner, SomethingElseUnderTheLockFilesNameIsNotAnotherJob) {
+    const fs::path lock = vl::machine_job_lock_file();
+    ASSERT_TRUE(fs::create_directory(lock));
+    const auto blocked = perform(vl::job::Install{"5813"});
+    std::error_code ignored;
+    fs::remove(lock, ignored);
+    ASSERT_TRUE(blocked.error);
+    EXPECT_EQ(blocked.error->rfind("Kurulum kilidi alınamadı: ", 0), 0u) << *blocked.error;
+    EXPECT_TRUE(blocked.nothing_done);
+    EXPECT_FALSE(fs::exists(machine.dir)) << "a blocked installation wrote files";
+}
+
+// An update and a removal at once: the removal that arrives while the update works changes
+// nothing and says why, and the update finishes.
+TEST_F(JobRunner, AnUpdateAndARemovalAtOnceLeaveOneWinner) {
+    ASSERT_FALSE(perform(vl::job::Install{"5813"}).error);
+    vl::UniqueHandleValue inside(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    vl::UniqueHandleValue go_on(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // The update's first look at its payloads waits until the removal has had its go.
+    vl::JobEnvironment held_update = environment;
+    held_update.payloads = [&, own = environment.payloads](vl::Payload p) {
+        SetEvent(inside.get());
+        WaitForSingleObject(go_on.get(), 60000);
+        return own(p);
+    };
+    vl::JobResult update;
+    std::thread updating([&] { update = vl::perform_job(vl::job::Install{}, held_update); });
+    ASSERT_EQ(WaitForSingleObject(inside.get(), 60000), WAIT_OBJECT_0);
+    const auto removal = perform(vl::job::Uninstall{});
+    SetEvent(go_on.get());
+    updating.join();
+
+    EXPECT_EQ(removal, blank_with([](auto& r) {
+                  r.error = "Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.";
+                  r.nothing_done = true;
+              }));
+    EXPECT_EQ(update, blank_with([](auto& r) { r.kept_setup = true; }));
+    EXPECT_TRUE(vl::service_registered()) << "the removal ran beside the update";
+    EXPECT_TRUE(vl::service_unlock(machine.dir, "5813"));
 }
 
 // A host program that never answers: the unlock fails with the time limit as its reason (the

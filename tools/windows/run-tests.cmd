@@ -22,7 +22,7 @@ if /i "%~1"=="update" (
 set failed=0
 call :run tests\vl_logic_tests.exe
 call :run tests\vl_windows_tests.exe --gtest_filter=-Update*
-if exist tests\vl_window_tests.exe call :run tests\vl_window_tests.exe --gtest_filter=-UpdateWindow*
+if exist tests\vl_window_tests.exe call :run tests\vl_window_tests.exe --gtest_filter=-UpdateWindow*:ReleaseUpdate*:ReleaseSigner*
 if /i "%~1"=="update" (
     call :run "%git_bash%" tests/windows/with_https_server.sh --product-origin %origin% tests/vl_windows_tests.exe --gtest_filter=Update*
     if exist tests\vl_window_tests.exe call :run "%git_bash%" tests/windows/with_https_server.sh --product-origin %origin% tests/vl_window_tests.exe --gtest_filter=UpdateWindow*

@@ -1,11 +1,14 @@
 #pragma once
 // One installation, update or removal at a time on the machine, whichever program, session or
-// user starts it: each holds a named mutex in the Global namespace while it runs. Creating
-// objects there takes a right that unelevated programs lack, so none of them can take the
-// name first and block the owner.
+// user starts it: each holds one lock file open, unshared, while it runs. The file lies in the
+// Program Files folder, where only the system and administrators may create anything, so no
+// unelevated program can make or hold it first. A named mutex could not serve: any process may
+// create a mutex in Global\ (SeCreateGlobalPrivilege covers file mappings and symbolic links
+// only), before us, held or with an access list that shuts everyone out; and private
+// namespaces, which would close that, are missing under Wine.
 #include <windows.h>
 
-#include <optional>
+#include <filesystem>
 
 #include "support/error.h"
 #include "support/handles_win.h"
@@ -15,24 +18,23 @@ namespace vl {
 inline constexpr const char* machine_job_busy_message =
     "Başka bir kurulum işlemi sürüyor; o bitince yeniden deneyin.";
 
-// Owned by the thread that took it, released when it goes.
+// Held for as long as it lives. Closing the file, also by the system when the holding process
+// dies, deletes it and frees the lock for the next job.
 class MachineJobLock {
 public:
-    explicit MachineJobLock(UniqueHandleValue mutex) : mutex_(std::move(mutex)) {}
-    ~MachineJobLock() {
-        if (mutex_) ReleaseMutex(mutex_.get());
-    }
-    MachineJobLock(MachineJobLock&&) noexcept = default;
-    MachineJobLock& operator=(MachineJobLock&&) = delete;
-    MachineJobLock(const MachineJobLock&) = delete;
-    MachineJobLock& operator=(const MachineJobLock&) = delete;
+    explicit MachineJobLock(UniqueFile file) : file_(std::move(file)) {}
 
 private:
-    UniqueHandleValue mutex_;
+    UniqueFile file_;
 };
 
-// The lock, or at once an error: machine_job_busy_message when another job holds it, or the
-// system's reason when the mutex cannot be had at all. Nothing waits.
+// The lock file: one path for every session, since the file system is one for all of them
+// (Wine runs a single session, so that cannot be seen there).
+std::filesystem::path machine_job_lock_file();
+
+// The lock, or at once an error: machine_job_busy_message only when another job holds the file
+// open; any other failure to open it is "Kurulum kilidi alınamadı" with the system's reason.
+// Nothing waits.
 Result<MachineJobLock> lock_machine_jobs();
 
 }  // namespace vl

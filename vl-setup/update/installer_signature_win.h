@@ -1,21 +1,24 @@
 #pragma once
 // Authenticode: a downloaded installer runs with our rights, so when the running program is
-// signed, only an installer signed by the same certificate holder may take over. An unsigned
-// running program (a developer build) leaves the SHA-256 check alone to decide.
+// signed, only an installer signed with the same key, or with one of the next keys this build
+// names (signing_keys.h), may take over. The key, not the certificate's names: anyone can make
+// a certificate with our subject and issuer. An unsigned running program (a developer build)
+// leaves the SHA-256 check alone to decide.
 #include <windows.h>
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "support/error.h"
 
 namespace vl {
 
-// Who signed a file: the subject and issuer names of its signing certificate, as encoded there.
+// Who signed a file: the SHA-256 of its signing certificate's public key (SubjectPublicKeyInfo,
+// DER) in 64 lower-case hex digits.
 struct Signer {
-    std::string subject;
-    std::string issuer;
+    std::string key_sha256;
     bool operator==(const Signer&) const = default;
 };
 
@@ -24,9 +27,10 @@ struct Signer {
 // cannot be read.
 Result<std::optional<Signer>> program_signer(const std::filesystem::path& file);
 
-// Succeeds when the open file carries a valid signature by `expected`. Otherwise fails with
-// "indirilen dosya bu programın yayıncısı tarafından imzalanmamış; başlatılmadı" and why as its
-// cause.
-Status check_signed_by(HANDLE file, const std::filesystem::path& shown_as, const Signer& expected);
+// Succeeds when the open file carries a valid signature whose key is one of `accepted_keys`.
+// Otherwise fails with "indirilen dosya bu programın yayıncısı tarafından imzalanmamış;
+// başlatılmadı" and why as its cause.
+Status check_signed_by(HANDLE file, const std::filesystem::path& shown_as,
+                       std::span<const std::string> accepted_keys);
 
 }  // namespace vl

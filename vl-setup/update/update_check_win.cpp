@@ -8,7 +8,9 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "build_settings.h"
 #include "install/layout_names.h"
 #include "install/layout_win.h"
 #include "support/command_runner_win.h"
@@ -22,6 +24,7 @@
 #include "update/file_digest_win.h"
 #include "update/installer_signature_win.h"
 #include "update/manifest.h"
+#include "update/signing_keys.h"
 
 namespace vl {
 
@@ -106,12 +109,18 @@ private:
     bool kept_ = false;
 };
 
-// The running program's signer, which every downloaded installer must carry too.
-Result<std::optional<Signer>> required_signer() { return program_signer(running_program_file()); }
+// The keys a downloaded installer may be signed with: the running program's own signer's and
+// the build's next keys; nullopt for an unsigned (developer) build, which checks no signature.
+Result<std::optional<std::vector<std::string>>> required_signing_keys() {
+    const auto signer = program_signer(running_program_file());
+    if (!signer) return fail(signer.error());
+    if (!*signer) return std::nullopt;
+    return accepted_signing_keys((*signer)->key_sha256, build::next_signing_keys);
+}
 
 // The open download verified: its size, its digest, and its signer when one is required.
 Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& release,
-                       const std::optional<Signer>& signer) {
+                       const std::optional<std::vector<std::string>>& signing_keys) {
     // curl may have finished a body sent in chunks before the size watch saw it pass the limit.
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file, &size) &&
@@ -123,7 +132,7 @@ Status verify_download(HANDLE file, const fs::path& local, const UpdateRelease& 
     if (*digest != release.sha256) {
         return fail("indirilen dosya doğrulanamadı (karma eşleşmedi); tekrar deneyin");
     }
-    if (signer) return check_signed_by(file, local, *signer);
+    if (signing_keys) return check_signed_by(file, local, *signing_keys);
     return {};
 }
 
@@ -137,8 +146,8 @@ update_report::DownloadFinished run_download(const UpdateRelease& release,
         return failed(os_error("güncelleme klasörü oluşturulamadı", code));
     }
     clear_earlier_downloads(folder);
-    const auto signer = required_signer();
-    if (!signer) return failed(signer.error());
+    const auto signing_keys = required_signing_keys();
+    if (!signing_keys) return failed(signing_keys.error());
 
     const std::string name =
         local_installer_name(release.version, unix_milliseconds(std::chrono::system_clock::now()));
@@ -153,7 +162,8 @@ update_report::DownloadFinished run_download(const UpdateRelease& release,
     // From here to the start of the child the file stays open and unchangeable.
     auto file = open_unchangeable(local);
     if (!file) return failed(file.error());
-    if (const Status verified = verify_download(file->get(), local, release, *signer); !verified) {
+    if (const Status verified = verify_download(file->get(), local, release, *signing_keys);
+        !verified) {
         return failed(verified.error());
     }
     download.keep();
