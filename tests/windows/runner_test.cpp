@@ -374,7 +374,15 @@ TEST(Runner, ArgumentWithNulIsRefusedBeforeAnythingRuns) {
 
 // ---- Where a bare name is looked for ----
 
-enum class Place { System, Windows, Path, RelativePath, ExeFolder, CurrentFolder };
+enum class Place {
+    System,
+    Windows,
+    PowerShellFolder,
+    Path,
+    RelativePath,
+    ExeFolder,
+    CurrentFolder
+};
 
 fs::path own_folder() {
     wchar_t module[MAX_PATH * 4];
@@ -432,6 +440,8 @@ public:
                 return system_folder();
             case Place::Windows:
                 return windows_folder();
+            case Place::PowerShellFolder:
+                return system_folder() / L"WindowsPowerShell" / L"v1.0";
             case Place::Path:
                 return path_folder_;
             case Place::ExeFolder:
@@ -457,13 +467,16 @@ struct LookupCase {
     std::optional<Place> winner;  // nullopt: not found
 };
 
-TEST(Runner, BareNamesAreLookedForInSystemWindowsThenPathOnly) {
+// Only the folders of Windows' own programs: a folder the inherited PATH names first is the
+// user's choice, and a program found there would run with this program's rights.
+TEST(Runner, BareNamesAreLookedForInTheSystemsProgramFoldersOnly) {
     const std::vector<LookupCase> cases = {
         {{Place::System, Place::Windows, Place::Path, Place::ExeFolder, Place::CurrentFolder},
          Place::System},
         {{Place::System, Place::ExeFolder}, Place::System},
-        {{Place::Windows, Place::Path, Place::ExeFolder}, Place::Windows},
-        {{Place::Path, Place::ExeFolder, Place::CurrentFolder}, Place::Path},
+        {{Place::Windows, Place::PowerShellFolder, Place::Path, Place::ExeFolder}, Place::Windows},
+        {{Place::PowerShellFolder, Place::Path}, Place::PowerShellFolder},
+        {{Place::Path, Place::ExeFolder, Place::CurrentFolder}, std::nullopt},
         {{Place::ExeFolder, Place::CurrentFolder}, std::nullopt},
         {{Place::RelativePath}, std::nullopt},
     };

@@ -1,6 +1,7 @@
 // The connect-elsewhere launch: which Edge is used, where the shortcut goes, what it holds, and
 // the fall-back to the bare address. The shortcut is written through the shell-link interface,
-// never by PowerShell: the PowerShell stand-in, first on PATH, records any run it gets.
+// never by PowerShell: the PowerShell stand-in, where the program would find PowerShell,
+// records any run it gets.
 #include <windows.h>
 // after windows.h, which it needs
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 
 #include "install/layout_win.h"
 #include "install/web_panel_win.h"
+#include "support/command_runner_win.h"
 #include "support/fixture_settings.h"
+#include "support/powershell_stand_in.h"
 #include "support/text_win.h"
 #include "support/win_test_support.h"
 
@@ -73,13 +76,12 @@ fs::path edge_under(const fs::path& root) {
 }
 
 // The system's program folders (of the test's own prefix), where the stand-in Edge is put, a
-// temporary folder, and the PowerShell stand-in first on PATH with its log. The environment's
+// temporary folder, and the PowerShell stand-in where the program looks for PowerShell, with
+// its log. The environment's
 // program folders are decoys that hold an Edge of their own.
 class WebPanel : public ::testing::Test {
 protected:
     WebPanel() {
-        fs::create_directories(tools_);
-        fs::copy_file(vltest::fixture_exe(L"powershell.exe"), tools_ / L"powershell.exe");
         fs::create_directories(temp_);
         put_file(edge_under(decoy_x86_));
         put_file(edge_under(decoy_programs_));
@@ -87,6 +89,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(x86_.empty());
         ASSERT_FALSE(programs_.empty());
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr)
+            ASSERT_TRUE(powershell_.placed());
         // A real Edge is never touched: these tests need the machine's program folders to
         // themselves, as a test prefix has them.
         for (const fs::path& root : {x86_, programs_})
@@ -113,28 +118,33 @@ protected:
         return runs;
     }
 
-    static std::wstring path_with_tools_first(const fs::path& tools) {
-        wchar_t buffer[32768];
-        const DWORD n = GetEnvironmentVariableW(L"PATH", buffer, 32768);
-        return tools.wstring() + L";" + std::wstring(buffer, n);
-    }
-
     TempDir root_;
     fs::path x86_ = vltest::system_folders.program_files_x86;
     fs::path programs_ = vltest::system_folders.program_files;
     fs::path install_ = programs_ / L"Velmoranth";
     fs::path decoy_x86_ = root_ / L"Program Files (x86)";
     fs::path decoy_programs_ = root_ / L"Program Files";
-    fs::path tools_ = root_ / L"tools";
     fs::path temp_ = root_ / L"Temp";
     fs::path log_ = root_ / L"powershell.log";
-    ScopedEnv path_{L"PATH", path_with_tools_first(tools_)};
+    // On Windows the system's own PowerShell stays: the checks that it never ran then see
+    // nothing either way.
+    vltest::SystemPowerShellStandIn powershell_;
     ScopedEnv x86_env_{L"ProgramFiles(x86)", decoy_x86_.wstring()};
     ScopedEnv programs_env_{L"ProgramFiles", decoy_programs_.wstring()};
     ScopedEnv tmp_{L"TMP", temp_.wstring() + L"\\"};
     vltest::ScopedFixtureSetting log_env_{L"VL_FAKE_PS_LOG", log_.wstring()};
     vltest::ScopedFixtureSetting mode_env_{L"VL_FAKE_PS_MODE", std::nullopt};
 };
+
+// The checks below that PowerShell never ran can fail: PowerShell named as the program names
+// it reaches the stand-in.
+TEST_F(WebPanel, PowerShellAsTheProgramFindsItIsTheStandIn) {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr)
+        GTEST_SKIP() << "the system's own PowerShell is left alone on Windows";
+    ASSERT_TRUE(vl::run_captured("powershell.exe", {"-Command", "exit"}).has_value());
+    EXPECT_EQ(powershell_runs(), (std::vector<std::vector<std::string>>{{"-Command", "exit"}}));
+}
 
 TEST_F(WebPanel, InstalledHostGetsAnEdgeShortcutWithItsIconInTheInstallFolder) {
     // Edge only in the 64-bit program folder: the 32-bit one is passed over.

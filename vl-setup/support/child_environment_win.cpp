@@ -44,6 +44,12 @@ std::wstring processor_architecture() {
     }
 }
 
+std::wstring joined_path(const std::vector<std::wstring>& folders) {
+    std::wstring path;
+    for (const std::wstring& folder : folders) path += (path.empty() ? L"" : L";") + folder;
+    return path;
+}
+
 void add_known_folder(std::vector<Variable>& variables, const wchar_t* name, KnownFolder folder) {
     if (const auto path = known_folder(folder)) variables.emplace_back(name, path->wstring());
 }
@@ -58,8 +64,7 @@ std::vector<Variable> system_variables() {
         {L"SystemDrive", windows.substr(0, 2)},
         {L"ComSpec", system + L"\\cmd.exe"},
         {L"PATHEXT", L".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC"},
-        {L"PATH", system + L";" + windows + L";" + system + L"\\Wbem;" + system +
-                      L"\\WindowsPowerShell\\v1.0\\"},
+        {L"PATH", joined_path(system_program_folders())},
         {L"TEMP", temp},
         {L"TMP", temp},
         {L"OS", L"Windows_NT"},
@@ -83,6 +88,11 @@ bool name_before(const Variable& a, const Variable& b) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> system_program_folders() {
+    const std::wstring system = system_folder();
+    return {system, windows_folder(), system + L"\\Wbem", system + L"\\WindowsPowerShell\\v1.0\\"};
+}
 
 std::wstring child_environment_block() {
     std::vector<Variable> variables = system_variables();

@@ -7,8 +7,15 @@
 // the system folders, ProgramData, ALLUSERSPROFILE, the program files folders, OS, the
 // processor's, and TEMP and TMP in the Windows temp folder.
 #include <string>
+#include <vector>
 
 namespace vl {
+
+// The folders of the programs that come with Windows, as a fresh machine's PATH lists them:
+// the system folder, the Windows folder, Wbem and Windows PowerShell's. Both the children's
+// PATH and the search for a program named without a folder use these, never the PATH this
+// program inherited, which whoever started it chose.
+std::vector<std::wstring> system_program_folders();
 
 // A CREATE_UNICODE_ENVIRONMENT block: "NAME=value" strings sorted by name, ending in two NULs.
 std::wstring child_environment_block();

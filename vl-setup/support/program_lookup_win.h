@@ -1,6 +1,10 @@
 #pragma once
-// Where the command runner finds a program named by its bare file name: the system folder,
-// the Windows folder, then PATH; never this program's own folder or the current one.
+// Where the command runner finds a program named by its bare file name: the system folder, the
+// Windows folder, then the other folders of Windows' own programs (system_program_folders);
+// never the inherited PATH, this program's own folder or the current one. This elevated
+// program's PATH is the user's (HKCU\Environment, or whatever its starter set), and
+// powershell.exe lives outside the system folder itself, so a PATH folder of the user's could
+// otherwise supply it.
 #include <string>
 
 #include "support/command_runner_win.h"
