@@ -81,9 +81,9 @@ inline void end_processes(const std::vector<DWORD>& ids) {
 
 inline void end_processes_under(const fs::path& folder) { end_processes(processes_under(folder)); }
 
-// Whether a program of this name runs as a child of this process (for example the delayed
-// folder removal an uninstallation leaves behind).
-inline bool runs_as_child(const wchar_t* image_name) {
+// Whether a program of this name runs as a child of the process `parent`: for example the
+// delayed folder removal an uninstallation leaves behind.
+inline bool runs_as_child_of(DWORD parent, const wchar_t* image_name) {
     bool found = false;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return false;
@@ -91,10 +91,13 @@ inline bool runs_as_child(const wchar_t* image_name) {
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
          more = Process32NextW(snapshot, &entry))
-        found = entry.th32ParentProcessID == GetCurrentProcessId() &&
-                lower(entry.szExeFile) == lower(image_name);
+        found = entry.th32ParentProcessID == parent && lower(entry.szExeFile) == lower(image_name);
     CloseHandle(snapshot);
     return found;
+}
+
+inline bool runs_as_child(const wchar_t* image_name) {
+    return runs_as_child_of(GetCurrentProcessId(), image_name);
 }
 
 class PrivateMachine {

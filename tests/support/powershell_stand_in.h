@@ -15,12 +15,11 @@ namespace vltest {
 class SystemPowerShellStandIn {
 public:
     SystemPowerShellStandIn() {
-        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return;
+        if (!under_wine()) return;
         wchar_t folder[MAX_PATH];
         const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-        system_copy_ = fs::path(std::wstring(folder, n)) / L"WindowsPowerShell" / L"v1.0" /
-                       L"powershell.exe";
+        system_copy_ =
+            fs::path(std::wstring(folder, n)) / L"WindowsPowerShell" / L"v1.0" / L"powershell.exe";
         had_one_ = fs::exists(system_copy_);
         fs::create_directories(system_copy_.parent_path());
         placed_ = (!had_one_ ||

@@ -176,6 +176,11 @@ private:
 
 inline std::wstring quoted(const fs::path& p) { return L"\"" + p.wstring() + L"\""; }
 
+inline bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // Polls until the predicate holds or the timeout passes.
 template <typename Pred>
 bool wait_until(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(20),

@@ -47,10 +47,7 @@ TEST(HostProcesses, TheSystemsTaskkillEndsTheHostProgramsAndOtherManagerCopiesOn
     }
 }
 
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+using vltest::under_wine;
 
 // Where taskkill ends nothing (the stand-in), the other manager copies are ended by the
 // program's own fallback by process id.

@@ -449,20 +449,6 @@ TEST_F(Install, InstallingAgainAfterAnInterruptedInstallationCompletesIt) {
     expect_complete_installation();
 }
 
-// Whether a program of this name runs as a child of the process `parent`.
-bool runs_as_child_of(DWORD parent, const wchar_t* image_name) {
-    bool found = false;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
-         more = Process32NextW(snapshot, &entry))
-        found = entry.th32ParentProcessID == parent && lower(entry.szExeFile) == lower(image_name);
-    CloseHandle(snapshot);
-    return found;
-}
-
 // A removal in a process of its own, ended at a kill point: once the service is gone (the
 // entry, the files and the folder still half there), or once its delayed folder removal runs
 // (which then removes the folder about 3 s later). Installing again completes the installation,
@@ -622,10 +608,7 @@ TEST_F(Install, AnIconThatCannotBeWrittenDoesNotStopTheInstallation) {
     EXPECT_TRUE(wait_for_state(SERVICE_RUNNING));
 }
 
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+using vltest::under_wine;
 
 TEST_F(Install, InstallAndRemovalStopTheHostProgramsAndEveryManagerCopyButItself) {
     if (!under_wine())

@@ -105,10 +105,7 @@ TEST(FolderAccess, NothingIsAppliedWhenTheCurrentRulesCannotBeRead) {
               L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
 }
 
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+using vltest::under_wine;
 
 // The folder's own access list, or null (with `sd` to free) when it cannot be read.
 const ACL* folder_dacl(const fs::path& dir, PSECURITY_DESCRIPTOR& sd) {

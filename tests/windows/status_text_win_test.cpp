@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "support/win_test_support.h"
+
 namespace {
 
 std::int64_t utc_now_ms() {
@@ -32,10 +34,7 @@ TEST(SessionStatusTextWindows, LocalClockIsTheMachinesWallClock) {
     FAIL() << "the minute kept changing";
 }
 
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+using vltest::under_wine;
 
 struct LocalCase {
     std::int64_t utc_ms;

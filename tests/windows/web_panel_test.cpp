@@ -89,9 +89,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(x86_.empty());
         ASSERT_FALSE(programs_.empty());
-        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr)
-            ASSERT_TRUE(powershell_.placed());
+        if (vltest::under_wine()) ASSERT_TRUE(powershell_.placed());
         // A real Edge is never touched: these tests need the machine's program folders to
         // themselves, as a test prefix has them.
         for (const fs::path& root : {x86_, programs_})
@@ -139,8 +137,7 @@ protected:
 // The checks below that PowerShell never ran can fail: PowerShell named as the program names
 // it reaches the stand-in.
 TEST_F(WebPanel, PowerShellAsTheProgramFindsItIsTheStandIn) {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr)
+    if (!vltest::under_wine())
         GTEST_SKIP() << "the system's own PowerShell is left alone on Windows";
     ASSERT_TRUE(vl::run_captured("powershell.exe", {"-Command", "exit"}).has_value());
     EXPECT_EQ(powershell_runs(), (std::vector<std::vector<std::string>>{{"-Command", "exit"}}));
