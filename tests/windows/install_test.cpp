@@ -366,7 +366,7 @@ TEST_F(Install, RemovalWhoseHostProgramHangsKeepsEntryFilesAndManager) {
     ASSERT_FALSE(removed) << "the removal went on past a service still registered";
     EXPECT_EQ(removed.error().line(),
               "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
-              "kaldırmayı yeniden deneyin: velmoranth-service.exe 120 saniyede yanıt vermedi");
+              "kaldırmayı yeniden deneyin: velmoranth-service.exe 120 saniye içinde yanıt vermedi");
     EXPECT_EQ(host_service_state(), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_TRUE(uninstall_key_exists());
     EXPECT_TRUE(fs::exists(machine.desktop_link));
