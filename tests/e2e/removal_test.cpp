@@ -133,7 +133,9 @@ TEST_P(RemovalThatCannotTakeTheService, KeepsEverythingAndSaysSo) {
               "Velmoranth hizmeti kaldırılamadı, hâlâ kayıtlı. Bilgisayarı yeniden başlatıp "
               "kaldırmayı yeniden deneyin: hizmet meşgul");
     EXPECT_EQ(GetWindow(box, GW_OWNER), hidden ? nullptr : ui->main());
-    if (hidden) EXPECT_EQ(GetForegroundWindow(), box);
+    if (hidden) {
+        EXPECT_EQ(GetForegroundWindow(), box);
+    }
     EXPECT_TRUE(vl::service_registered());
     EXPECT_TRUE(fs::exists(vltest::host_install_dir / L"Velmoranth.exe"));
     EXPECT_TRUE(fs::exists(program_));

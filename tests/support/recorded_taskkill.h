@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fixture_settings.h"
+#include "support/system_file_stand_in.h"
 #include "support/win_test_support.h"
 
 namespace vltest {
@@ -26,20 +27,14 @@ public:
         const wchar_t native[] = L"native";
         RegSetValueExW(overrides_, L"taskkill.exe", 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(native), sizeof(native));
-        wchar_t folder[MAX_PATH];
-        GetSystemDirectoryW(folder, MAX_PATH);
-        system_copy_ = fs::path(folder) / L"taskkill.exe";
-        saved_ = CopyFileW(system_copy_.c_str(), (keep_ / L"taskkill.exe").c_str(), FALSE) &&
-                 CopyFileW(fixture_exe(L"taskkill.exe").c_str(), system_copy_.c_str(), FALSE);
     }
     ~RecordedTaskkill() {
-        CopyFileW((keep_ / L"taskkill.exe").c_str(), system_copy_.c_str(), FALSE);
         RegDeleteValueW(overrides_, L"taskkill.exe");
         RegCloseKey(overrides_);
     }
     RecordedTaskkill(const RecordedTaskkill&) = delete;
     RecordedTaskkill& operator=(const RecordedTaskkill&) = delete;
-    bool ok() const { return saved_; }
+    bool ok() const { return file_.placed(); }
     std::vector<nlohmann::json> calls() const {
         std::vector<nlohmann::json> seen;
         std::ifstream in(log_);
@@ -51,9 +46,8 @@ private:
     TempDir keep_;
     fs::path log_ = keep_ / L"calls.jsonl";
     ScopedFixtureSetting log_env_{L"VL_TEST_TASKKILL_LOG", log_.wstring()};
-    fs::path system_copy_;
-    bool saved_ = false;
     HKEY overrides_ = nullptr;
+    SystemFileStandIn file_{L"taskkill.exe", fixture_exe(L"taskkill.exe")};
 };
 
 }  // namespace vltest

@@ -89,7 +89,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(x86_.empty());
         ASSERT_FALSE(programs_.empty());
-        if (vltest::under_wine()) ASSERT_TRUE(powershell_.placed());
+        if (vltest::under_wine()) {
+            ASSERT_TRUE(powershell_.placed());
+        }
         // A real Edge is never touched: these tests need the machine's program folders to
         // themselves, as a test prefix has them.
         for (const fs::path& root : {x86_, programs_})

@@ -9,16 +9,9 @@
 #include "install/layout_win.h"
 #include "install/pending_removal_win.h"
 #include "support/command_runner_win.h"
+#include "support/system_folders_win.h"
 
 namespace vl {
-
-namespace {
-std::wstring system_folder() {
-    wchar_t folder[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? std::wstring(folder, n) : std::wstring();
-}
-}  // namespace
 
 bool start_delayed_folder_removal(const fs::path& dir) {
     const auto marker = mark_pending_removal();

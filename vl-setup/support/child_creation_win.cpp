@@ -7,6 +7,7 @@
 #include "support/command_line.h"
 #include "support/program_lookup_win.h"
 #include "support/run_error_win.h"
+#include "support/system_folders_win.h"
 #include "support/text_win.h"
 
 namespace vl::runner {

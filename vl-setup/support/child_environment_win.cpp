@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/known_folder_win.h"
+#include "support/system_folders_win.h"
 
 namespace vl {
 
@@ -16,19 +17,15 @@ namespace {
 
 using Variable = std::pair<std::wstring, std::wstring>;
 
-// The Windows folder shared by every session (GetWindowsDirectoryW may name a per-user one on a
-// terminal server).
-std::wstring windows_folder() {
-    wchar_t folder[MAX_PATH + 1];
-    const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
-    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : L"C:\\Windows";
+// Where the system cannot tell, the usual places: a block without them would start nothing.
+std::wstring windows_folder_or_usual() {
+    const std::wstring folder = windows_folder();
+    return folder.empty() ? L"C:\\Windows" : folder;
 }
 
-std::wstring system_folder() {
-    wchar_t folder[MAX_PATH + 1];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length)
-                                            : windows_folder() + L"\\System32";
+std::wstring system_folder_or_usual() {
+    const std::wstring folder = system_folder();
+    return folder.empty() ? windows_folder_or_usual() + L"\\System32" : folder;
 }
 
 std::wstring processor_architecture() {
@@ -55,8 +52,8 @@ void add_known_folder(std::vector<Variable>& variables, const wchar_t* name, Kno
 }
 
 std::vector<Variable> system_variables() {
-    const std::wstring windows = windows_folder();
-    const std::wstring system = system_folder();
+    const std::wstring windows = windows_folder_or_usual();
+    const std::wstring system = system_folder_or_usual();
     const std::wstring temp = windows + L"\\Temp";
     std::vector<Variable> variables{
         {L"SystemRoot", windows},
@@ -90,8 +87,9 @@ bool name_before(const Variable& a, const Variable& b) {
 }  // namespace
 
 std::vector<std::wstring> system_program_folders() {
-    const std::wstring system = system_folder();
-    return {system, windows_folder(), system + L"\\Wbem", system + L"\\WindowsPowerShell\\v1.0\\"};
+    const std::wstring system = system_folder_or_usual();
+    return {system, windows_folder_or_usual(), system + L"\\Wbem",
+            system + L"\\WindowsPowerShell\\v1.0\\"};
 }
 
 std::wstring child_environment_block() {

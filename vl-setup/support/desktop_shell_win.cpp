@@ -8,6 +8,7 @@
 
 #include "support/com_win.h"
 #include "support/command_runner_win.h"
+#include "support/system_folders_win.h"
 #include "support/text_win.h"
 
 namespace vl {
@@ -38,12 +39,6 @@ public:
 private:
     VARIANT value_{};
 };
-
-std::wstring system_folder() {
-    wchar_t folder[MAX_PATH + 1];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-    return length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : std::wstring();
-}
 
 // The desktop window as the shell's window list knows it. While Explorer is still starting
 // (at sign-in, or after it was restarted) the list or the desktop may not be there yet; the

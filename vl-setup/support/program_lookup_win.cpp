@@ -10,14 +10,6 @@
 
 namespace vl::runner {
 
-std::wstring system_folder() {
-    const UINT n = GetSystemDirectoryW(nullptr, 0);
-    if (n == 0) return {};
-    std::wstring folder(n, L'\0');
-    folder.resize(GetSystemDirectoryW(folder.data(), n));
-    return folder;
-}
-
 namespace {
 
 // "C:tool.exe" names a drive's current folder, so a drive colon counts as a path too.

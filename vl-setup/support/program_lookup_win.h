@@ -15,7 +15,4 @@ namespace vl::runner {
 // extension and is looked for as above. Not found: a launch error (file not found).
 RunResult<std::wstring> find_program(const std::wstring& program);
 
-// The system folder as the system reports it; empty when it cannot tell.
-std::wstring system_folder();
-
 }  // namespace vl::runner
